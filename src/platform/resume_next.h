@@ -1,0 +1,16 @@
+#pragma once
+
+#include <utility>
+
+/// Runs each statement in turn; a statement that throws is skipped and the next one runs.
+/// Used only by the handlers that the design puts under resume-next handling.
+template <typename... Statements> void resumeNext(Statements &&...statements)
+{
+    auto runOne = [](auto &&statement) {
+        try {
+            std::forward<decltype(statement)>(statement)();
+        } catch (...) {
+        }
+    };
+    (runOne(std::forward<Statements>(statements)), ...);
+}

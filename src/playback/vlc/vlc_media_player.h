@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "playback/media_player_port.h"
+
+/// MediaPlayer1: the player area, drawing video through libVLC into a native child window.
+/// Every call is made on the UI thread; engine events are posted to it before they are
+/// acted on.
+class VlcMediaPlayer : public QWidget, public MediaPlayerPort {
+    Q_OBJECT
+public:
+    struct Options {
+        /// Dummy audio and video outputs and no native window: for tests without a display.
+        bool headless = false;
+    };
+
+    explicit VlcMediaPlayer(QWidget *parent = nullptr);
+    VlcMediaPlayer(const Options &options, QWidget *parent = nullptr);
+    ~VlcMediaPlayer() override;
+
+    void setFileName(const QString &path) override;
+    void play() override;
+    void stop() override;
+    void close() override;
+    void setDisplaySize(int size) override;
+    int displaySize() const override;
+
+    /// The loaded file's path; empty when nothing is loaded.
+    QString fileName() const;
+    /// True while a video picture is being shown (the logo then stays behind it).
+    bool hasPicture() const;
+
+signals:
+    /// The current media ended (emitted on the UI thread). result is 0 when it played,
+    /// non-zero when it could not be opened or decoded.
+    void endOfStream(int result);
+    /// A picture appeared or went away.
+    void pictureChanged(bool hasPicture);
+    /// Full screen (display size 3) was entered or left; the window makes room for it.
+    void fullScreenChanged(bool fullScreen);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+/// The playlist list box `List1`. Rows are counted from 0; row r shows entry r + 1.
+/// The box reads each row's text from the playlist on demand (Module1::rowText), so a
+/// rebuild costs the same for one row as for ten thousand.
+class ListBoxPort {
+public:
+    virtual ~ListBoxPort() = default;
+
+    /// Drops every row and shows rowCount rows afresh, with no row selected.
+    virtual void resetRows(int rowCount) = 0;
+    /// The selected row, or -1 when none is selected.
+    virtual int selectedRow() const = 0;
+    /// Makes row the selected row and shows it highlighted.
+    virtual void selectRow(int row) = 0;
+};

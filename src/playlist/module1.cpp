@@ -1,0 +1,129 @@
+#include "playlist/module1.h"
+
+#include "platform/resume_next.h"
+#include "playback/media_player_port.h"
+#include "playlist/list_box_port.h"
+
+namespace {
+constexpr int kFileNameWindow = 500;
+const QChar kSeparator = QLatin1Char('/');
+} // namespace
+
+Module1::Module1(ListBoxPort &list1, MediaPlayerPort &mediaPlayer1)
+    : m_list1(list1), m_mediaPlayer1(mediaPlayer1)
+{
+}
+
+bool Module1::ListAddFile(const QString &path)
+{
+    if (lngFileCount >= kMaxEntries)
+        return false;
+    strFiles[static_cast<size_t>(lngFileCount + 1)] = path;
+    ++lngFileCount;
+    ListRefresh();
+    return true;
+}
+
+void Module1::ListRefresh()
+{
+    m_list1.resetRows(lngFileCount);
+}
+
+QString Module1::rowText(int row) const
+{
+    return QString::number(row + 1) + QLatin1String("  ") + PathFileName(entry(row + 1));
+}
+
+void Module1::remOne()
+{
+    const int row = m_list1.selectedRow();
+    if (lngFileCount == 0)
+        return;
+    const int k = row < 0 ? 1 : row + 1;
+    for (int i = k; i <= lngFileCount - 1; ++i)
+        strFiles[static_cast<size_t>(i)] = std::move(strFiles[static_cast<size_t>(i + 1)]);
+    strFiles[static_cast<size_t>(lngFileCount)].clear();
+    --lngFileCount;
+    ListRefresh();
+}
+
+void Module1::remAll()
+{
+    for (int i = 1; i <= lngFileCount; ++i)
+        strFiles[static_cast<size_t>(i)].clear();
+    lngFileCount = 0;
+    ListRefresh();
+}
+
+void Module1::ListNextFile()
+{
+    if (lngFileCount < 1)
+        return;
+    int k = lngNowIndex + 1;
+    if (k > kMaxEntries)
+        return;
+    // The empty slot, not lngFileCount, marks the end: removals may have left
+    // lngNowIndex above the last entry.
+    if (entry(k).isEmpty())
+        k = 1;
+    lngNowIndex = k;
+    m_list1.selectRow(k - 1);
+    MediaSetFile(entry(k));
+    MediaPlay();
+}
+
+void Module1::ListPrevFile()
+{
+    if (lngFileCount < 2)
+        return;
+    int k = lngNowIndex - 1;
+    if (k < 0)
+        return;
+    if (entry(k).isEmpty())
+        k = lngFileCount;
+    lngNowIndex = k;
+    m_list1.selectRow(k - 1);
+    MediaSetFile(entry(k));
+    MediaPlay();
+}
+
+void Module1::listDoubleClick()
+{
+    const int slot = m_list1.selectedRow() + 1;
+    if (slot < 0 || slot > kMaxEntries)
+        return;
+    MediaSetFile(entry(slot));
+    lngNowIndex = slot;
+}
+
+void Module1::MediaSetFile(const QString &path)
+{
+    m_mediaPlayer1.setFileName(path);
+}
+
+void Module1::MediaPlay()
+{
+    resumeNext([this] { m_mediaPlayer1.play(); });
+}
+
+void Module1::MediaStop()
+{
+    m_mediaPlayer1.stop();
+}
+
+void Module1::MediaClose()
+{
+    m_mediaPlayer1.close();
+}
+
+QString PathFileName(const QString &path)
+{
+    const int size = static_cast<int>(path.size());
+    for (int i = 1; i <= kFileNameWindow; ++i) {
+        // The last i characters; the whole path once i passes its length.
+        const int start = i >= size ? 0 : size - i;
+        if (size > 0 && path.at(start) == kSeparator)
+            return path.right(i - 1);
+    }
+    return QString();
+}

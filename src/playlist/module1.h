@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+
+#include <QString>
+
+class ListBoxPort;
+class MediaPlayerPort;
+
+/// The playlist of one run: the entry paths, their number and the current entry, the
+/// commands that change them, and the moves between entries.
+class Module1 {
+public:
+    static constexpr int kMaxEntries = 10000;
+
+    Module1(ListBoxPort &list1, MediaPlayerPort &mediaPlayer1);
+
+    // Playlist store.
+    /// Appends path after the last entry and rebuilds the list; returns false, storing
+    /// nothing, when the playlist already holds kMaxEntries entries.
+    bool ListAddFile(const QString &path);
+    void ListRefresh();
+    /// The "rem_one" command: removes the entry of the selected row, or entry 1.
+    void remOne();
+    /// The "rem_all" command.
+    void remAll();
+
+    /// Text of row r of List1: the entry number, two spaces, the file-name part.
+    QString rowText(int row) const;
+
+    // Navigation.
+    void ListNextFile();
+    void ListPrevFile();
+    /// Double-click on a row of List1.
+    void listDoubleClick();
+
+    // Player requests.
+    void MediaSetFile(const QString &path);
+    void MediaPlay();
+    void MediaStop();
+    void MediaClose();
+
+    const QString &entry(int slot) const { return strFiles[static_cast<size_t>(slot)]; }
+    int fileCount() const { return lngFileCount; }
+    int nowIndex() const { return lngNowIndex; }
+    /// The path of the current entry; empty when none is current or its slot is empty.
+    const QString &currentPath() const { return entry(lngNowIndex); }
+
+private:
+    // Slot 0 and every slot above the last entry stay empty, so that an empty slot marks
+    // either end of the playlist.
+    std::array<QString, kMaxEntries + 1> strFiles;
+    int lngFileCount = 0;
+    int lngNowIndex = 0;
+
+    ListBoxPort &m_list1;
+    MediaPlayerPort &m_mediaPlayer1;
+};
+
+/// The file-name part of path: the text after its last "/", looked for among the last
+/// 500 characters; the empty text when there is none there.
+QString PathFileName(const QString &path);
