@@ -94,6 +94,15 @@ void Module1::listDoubleClick()
         return;
     MediaSetFile(entry(slot));
     lngNowIndex = slot;
+    m_failedInRow = 0;
+}
+
+void Module1::mediaEnded(int result)
+{
+    m_failedInRow = result == 0 ? 0 : m_failedInRow + 1;
+    if (m_failedInRow > 0 && m_failedInRow >= lngFileCount)
+        return;
+    ListNextFile();
 }
 
 void Module1::MediaSetFile(const QString &path)

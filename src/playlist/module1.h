@@ -33,6 +33,10 @@ public:
     void ListPrevFile();
     /// Double-click on a row of List1.
     void listDoubleClick();
+    /// The end-of-stream event of the player: moves on to the next entry. result is non-zero
+    /// when the media could not be played; once a whole lap of the playlist has failed in a
+    /// row it stops moving on, so that a playlist of unplayable files never spins.
+    void mediaEnded(int result);
 
     // Player requests.
     void MediaSetFile(const QString &path);
@@ -52,6 +56,7 @@ private:
     std::array<QString, kMaxEntries + 1> strFiles;
     int lngFileCount = 0;
     int lngNowIndex = 0;
+    int m_failedInRow = 0;
 
     ListBoxPort &m_list1;
     MediaPlayerPort &m_mediaPlayer1;
