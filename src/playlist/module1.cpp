@@ -11,8 +11,7 @@ const QChar kSeparator = QLatin1Char('/');
 
 Module1::Module1(ListBoxPort &list1, MediaPlayerPort &mediaPlayer1)
     : m_list1(list1), m_mediaPlayer1(mediaPlayer1)
-{
-}
+{}
 
 bool Module1::ListAddFile(const QString &path)
 {

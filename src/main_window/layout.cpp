@@ -1,0 +1,152 @@
+#include "main_window/layout.h"
+
+#include <QString>
+
+#include "platform/platform_error.h"
+#include "platform/resume_next.h"
+
+namespace {
+void rejectNegative(const char *what, double value)
+{
+    if (value < 0)
+        throw PlatformError(QStringLiteral("invalid %1: %2 twips").arg(what).arg(value));
+}
+} // namespace
+
+void ControlGeometry::setLeft(double left)
+{
+    m_left = static_cast<float>(left);
+}
+
+void ControlGeometry::setTop(double top)
+{
+    m_top = static_cast<float>(top);
+}
+
+void ControlGeometry::setWidth(double width)
+{
+    rejectNegative("width", width);
+    m_width = static_cast<float>(width);
+}
+
+void ControlGeometry::setHeight(double height)
+{
+    rejectNegative("height", height);
+    m_height = static_cast<float>(height);
+}
+
+void ControlGeometry::move(double left, double top, double width, double height)
+{
+    rejectNegative("width", width);
+    rejectNegative("height", height);
+    m_left = static_cast<float>(left);
+    m_top = static_cast<float>(top);
+    m_width = static_cast<float>(width);
+    m_height = static_cast<float>(height);
+}
+
+// Each step reads its values into locals first, in a fixed order, and evaluates in double
+// precision; the setters store the result in single precision.
+void Form1Layout::resize()
+{
+    resumeNext(
+        [this] {
+            const double playerLeft = List1.width();
+            const double statusHeight = StatusBar1.height();
+            const double toolbarHeight = Toolbar1.height();
+            const double listWidth = List1.width();
+            const double w = W;
+            const double h = H;
+            // Only the upper toolbar is deducted; 1590 is the banner's bottom edge.
+            MediaPlayer1.move(playerLeft, 1590, w - 20 - listWidth,
+                              h - statusHeight - toolbarHeight - 1100 - 270);
+        },
+        [this] {
+            const double listTop = List1.top();
+            const double h = H;
+            List1.setHeight(h - (listTop + 950));
+        },
+        [this] {
+            const double listWidth = List1.width();
+            const double splitterWidth = Label1.width();
+            const double listLeft = List1.left();
+            MediaPlayer1.setLeft(listLeft + listWidth + splitterWidth);
+        },
+        [this] {
+            const double listLeft = List1.left();
+            const double listWidth = List1.width();
+            const double splitterWidth = Label1.width();
+            const double w = W;
+            MediaPlayer1.setWidth(w - listLeft - listWidth - splitterWidth - 140);
+        },
+        [this] {
+            const double listWidth = List1.width();
+            const double splitterWidth = Label1.width();
+            const double listLeft = List1.left();
+            Text1.setLeft(listLeft + listWidth + splitterWidth);
+        },
+        [this] {
+            const double listLeft = List1.left();
+            const double listWidth = List1.width();
+            const double splitterWidth = Label1.width();
+            const double w = W;
+            Text1.setWidth(w - listLeft - listWidth - splitterWidth - 140);
+        },
+        [this] {
+            const double logoWidth = Picture1.width();
+            const double playerLeft = MediaPlayer1.left();
+            const double playerWidth = MediaPlayer1.width();
+            Picture1.setLeft(playerWidth / 2 - logoWidth / 2 + playerLeft);
+        },
+        [this] {
+            const double logoHeight = Picture1.height();
+            const double playerTop = MediaPlayer1.top();
+            const double playerHeight = MediaPlayer1.height();
+            // The logo's centre sits 40 twips above the player's.
+            Picture1.setTop(playerHeight / 2 - logoHeight / 2 + playerTop - 40);
+        },
+        [this] {
+            const double bannerLeft = Text1.left();
+            const double w = W;
+            Text1.setWidth(w - bannerLeft - 130);
+        });
+}
+
+void Form1Layout::label1MouseDown()
+{
+    booDragging = true;
+    MediaPlayer1.setVisible(false);
+    Picture1.setVisible(false);
+}
+
+void Form1Layout::label1MouseMove(float x)
+{
+    if (!booDragging)
+        return;
+    // The same x moves the list's edge and the splitter; when the list's width is rejected
+    // the splitter still moves, and the two part company.
+    resumeNext([this, x] { List1.setWidth(double(List1.width()) + x); },
+               [this, x] { Label1.setLeft(double(Label1.left()) + x); },
+               [this] {
+                   const double listWidth = List1.width();
+                   const double splitterWidth = Label1.width();
+                   const double listLeft = List1.left();
+                   MediaPlayer1.setLeft(listLeft + listWidth + splitterWidth);
+               },
+               [this] {
+                   // Unlike the layout pass, no 140 margin here; the pass below sets it again.
+                   const double listLeft = List1.left();
+                   const double listWidth = List1.width();
+                   const double splitterWidth = Label1.width();
+                   const double w = W;
+                   MediaPlayer1.setWidth(w - listLeft - listWidth - splitterWidth);
+               },
+               [this] { resize(); });
+}
+
+void Form1Layout::label1MouseUp()
+{
+    booDragging = false;
+    MediaPlayer1.setVisible(true);
+    Picture1.setVisible(true);
+}

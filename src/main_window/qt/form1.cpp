@@ -1,0 +1,407 @@
+#include "main_window/qt/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "main_window/qt/icons.h"
+#include "main_window/qt/splitter_bar.h"
+#include "main_window/toolbar_dispatch.h"
+#include "platform/event_guard.h"
+#include "platform/twips.h"
+#include "playback/vlc/vlc_media_player.h"
+
+namespace {
+const QString kTitle = QStringLiteral("Korvel　Ver1.xx");
+const QString kBanner =
+    QStringLiteral("Korvel へようこそ。ファイルを追加して、ダブルクリックで再生します。");
+constexpr int kClientWidthTwips = 10740;
+constexpr int kClientHeightTwips = 8715;
+constexpr int kToolbarHeightTwips = 555;
+constexpr int kList1TopTwips = 1305;
+} // namespace
+
+template <typename Handler> void Form1::onEvent(const char *event, Handler &&handler)
+{
+    guardEvent(event, std::forward<Handler>(handler));
+}
+
+Form1::Form1(QWidget *parent)
+    : QMainWindow(parent), m_client(new QWidget(this)), List1(new QListView(m_client)),
+      MediaPlayer1(new VlcMediaPlayer(m_client)), m_listBox(std::make_unique<QtListBox>(List1)),
+      m_module1(*m_listBox, *MediaPlayer1)
+{
+    // The logo is compiled into this static library, which Qt does not register by itself.
+    Q_INIT_RESOURCE(form1);
+    m_listBox->model()->setRowSource(&m_module1);
+    setWindowTitle(kTitle);
+    setWindowIcon(korvelWindowIcon());
+    createControls();
+    createMenus();
+    fillToolbars();
+    applyDesignGeometry();
+    connectEvents();
+    // Key preview: the window sees each key press before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+Form1::~Form1()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Form1::createControls()
+{
+    setCentralWidget(m_client);
+    m_client->setObjectName(QStringLiteral("Form1Client"));
+    m_client->setAutoFillBackground(true);
+    m_client->setBackgroundRole(QPalette::Window);
+
+    Toolbar1 = new QToolBar(m_client);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setAccessibleName(QStringLiteral("ファイルのツールバー"));
+    Toolbar2 = new QToolBar(m_client);
+    Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
+    Toolbar2->setAccessibleName(QStringLiteral("再生のツールバー"));
+    for (QToolBar *bar : {Toolbar1, Toolbar2}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+    }
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Toolbar1->setIconSize(QSize(16, 16));
+    // Captions under the larger icons keep all ten buttons within the window's design width.
+    Toolbar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar2->setIconSize(QSize(24, 22));
+
+    // Under the usual light theme the list and the banner show light text on dark.
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setAccessibleName(QStringLiteral("プレイリスト"));
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette listPalette = List1->palette();
+    listPalette.setColor(QPalette::Base, palette().color(QPalette::ButtonText));
+    listPalette.setColor(QPalette::Text, palette().color(QPalette::Base));
+    List1->setPalette(listPalette);
+
+    Label1 = new SplitterBar(m_client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAccessibleName(QStringLiteral("プレイリストとプレーヤーの境界"));
+
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    MediaPlayer1->setAccessibleName(QStringLiteral("プレーヤー"));
+
+    Text1 = new QLineEdit(kBanner, m_client);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("バナー"));
+    Text1->setFrame(false);
+    QPalette bannerPalette = Text1->palette();
+    bannerPalette.setColor(QPalette::Base, palette().color(QPalette::Shadow));
+    bannerPalette.setColor(QPalette::Text, palette().color(QPalette::Base));
+    Text1->setPalette(bannerPalette);
+
+    Picture1 = new QLabel(m_client);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAccessibleName(QStringLiteral("Korvel のロゴ"));
+    Picture1->setPixmap(QPixmap(QStringLiteral(":/korvel/logo.jpg")));
+    Picture1->resize(Picture1->pixmap().size());
+    // The video is a native window; the logo must be one too to stay above it.
+    Picture1->setAttribute(Qt::WA_NativeWindow);
+    Picture1->raise();
+
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    auto *statusText = new QLabel(kTitle, StatusBar1);
+    statusText->setObjectName(QStringLiteral("StatusBar1Text"));
+    StatusBar1->addWidget(statusText, 1);
+
+    setTabOrder(Toolbar1, MediaPlayer1);
+    setTabOrder(MediaPlayer1, Toolbar2);
+    setTabOrder(Toolbar2, List1);
+    setTabOrder(List1, Text1);
+}
+
+void Form1::createMenus()
+{
+    auto item = [this](QMenu *menu, const char *name, const QString &caption,
+                       const QKeySequence &shortcut = QKeySequence()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    auto on = [this](QAction *action, const char *event, auto handler) {
+        connect(action, &QAction::triggered, this,
+                [this, event, handler] { onEvent(event, handler); });
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    file->setObjectName(QStringLiteral("File"));
+    on(item(file, "add", QStringLiteral("ファイルを追加"), QKeySequence(Qt::CTRL | Qt::Key_F)),
+       "add_Click", [this] { addFileCommand(false); });
+    on(item(file, "folder", QStringLiteral("フォルダごと追加"), QKeySequence(Qt::CTRL | Qt::Key_G)),
+       "folder_Click", [this] { addFolderCommand(); });
+    on(item(file, "rem_one", QStringLiteral("ファイルを削除"), QKeySequence(Qt::CTRL | Qt::Key_R)),
+       "rem_one_Click", [this] { m_module1.remOne(); });
+    on(item(file, "rem_all", QStringLiteral("すべて削除"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+       "rem_all_Click", [this] { m_module1.remAll(); });
+    file->addSeparator()->setObjectName(QStringLiteral("bar"));
+    on(item(file, "exit", QStringLiteral("Korvelを終了"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
+       "exit_Click", [this] { exitCommand(); });
+
+    QMenu *visi = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    visi->setObjectName(QStringLiteral("Visi"));
+    QMenu *size = visi->addMenu(QStringLiteral("サイズ"));
+    size->setObjectName(QStringLiteral("size"));
+    for (int index = 1; index <= 4; ++index) {
+        QAction *action = size->addAction(displaySizeEntries().at(index - 1));
+        action->setObjectName(QStringLiteral("size_type_%1").arg(index));
+        action->setCheckable(true);
+        action->setChecked(index == 2);
+        size_type[static_cast<size_t>(index)] = action;
+        on(action, "size_type_Click", [this, index] { sizeTypeClick(index); });
+    }
+    on(item(visi, "propaty", QStringLiteral("プロパティ"), QKeySequence(Qt::CTRL | Qt::Key_U)),
+       "propaty_Click", [this] { propertiesCommand(false); });
+    on(item(visi, "volume", QStringLiteral("ボリュームコントロール"),
+            QKeySequence(Qt::CTRL | Qt::Key_V)),
+       "volume_Click", [this] { volumeCommand(false); });
+
+    // The control menu runs the Toolbar2 buttons of the same captions, with their handling.
+    QMenu *control = menuBar()->addMenu(QStringLiteral("コントロール(&P)"));
+    control->setObjectName(QStringLiteral("countrol"));
+    const struct {
+        const char *name;
+        const char *caption;
+        Qt::Key key;
+    } controlItems[] = {{"play", "再生", Qt::Key_P},
+                        {"stop", "停止", Qt::Key_T},
+                        {"close", "閉じる", Qt::Key_C},
+                        {"next", "次のファイル", Qt::Key_N},
+                        {"back", "前のファイル", Qt::Key_B}};
+    for (const auto &c : controlItems) {
+        const QString caption = QString::fromUtf8(c.caption);
+        QAction *action = item(control, c.name, caption, QKeySequence(Qt::CTRL | c.key));
+        on(action, "countrol_Click", [this, caption] { toolbar2ButtonClick(caption); });
+    }
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("Help"));
+    on(item(help, "about", QStringLiteral("バージョン情報"), QKeySequence(Qt::CTRL | Qt::Key_A)),
+       "about_Click", [this] { aboutCommand(); });
+}
+
+void Form1::fillToolbars()
+{
+    auto fill = [this](QToolBar *bar, const std::vector<ToolbarButtonSpec> &buttons, int iconSize,
+                       void (Form1::*click)(const QString &)) {
+        for (const ToolbarButtonSpec &spec : buttons) {
+            if (spec.style == ToolbarButtonSpec::Placeholder) {
+                auto *gap = new QWidget(bar);
+                gap->setFixedWidth(8);
+                bar->addWidget(gap);
+                continue;
+            }
+            QAction *action = bar->addAction(toolbarIcon(spec.imageKey, iconSize), spec.caption);
+            action->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName(), spec.imageKey));
+            const QString caption = spec.caption;
+            connect(action, &QAction::triggered, this,
+                    [this, click, caption] { (this->*click)(caption); });
+            if (spec.style == ToolbarButtonSpec::DropDown) {
+                m_sizeButton = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+                auto *menu = new QMenu(m_sizeButton);
+                menu->setObjectName(QStringLiteral("sizeMenu"));
+                for (const QString &entry : displaySizeEntries()) {
+                    connect(menu->addAction(entry), &QAction::triggered, this, [this, entry] {
+                        onEvent("Toolbar2_ButtonMenuClick",
+                                [&] { toolbar2ButtonMenuClick(entry); });
+                    });
+                }
+                m_sizeButton->setMenu(menu);
+                m_sizeButton->setPopupMode(QToolButton::MenuButtonPopup);
+            }
+        }
+    };
+    fill(Toolbar1, toolbar1Buttons(), 16, &Form1::toolbar1ButtonClick);
+    fill(Toolbar2, toolbar2Buttons(), 22, &Form1::toolbar2ButtonClick);
+}
+
+void Form1::toolbar1ButtonClick(const QString &caption)
+{
+    onEvent("Toolbar1_ButtonClick", [&] {
+        ::toolbar1ButtonClick(caption,
+                              {[this] { addFileCommand(true); }, [this] { addFolderCommand(); },
+                               [this] { m_module1.remOne(); }, [this] { m_module1.remAll(); }});
+    });
+}
+
+void Form1::toolbar2ButtonClick(const QString &caption)
+{
+    onEvent("Toolbar2_ButtonClick", [&] {
+        ::toolbar2ButtonClick(
+            caption, {[this] { m_module1.MediaPlay(); }, [this] { m_module1.MediaStop(); },
+                      [this] { m_module1.MediaClose(); }, [this] { m_module1.ListNextFile(); },
+                      [this] { m_module1.ListPrevFile(); }, [this] { volumeCommand(true); },
+                      [this] { propertiesCommand(true); }});
+    });
+}
+
+void Form1::applyDesignGeometry()
+{
+    auto place = [](QWidget *w, int left, int top, int width, int height) {
+        w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                       twipsToPixels(height));
+    };
+    // The lower toolbar reaches down to the list's top edge, room for captions under icons.
+    place(Toolbar1, 0, 0, kClientWidthTwips, kToolbarHeightTwips);
+    place(Toolbar2, 0, kToolbarHeightTwips, kClientWidthTwips,
+          kList1TopTwips - kToolbarHeightTwips);
+    place(Text1, 2800, 1320, 30000, 270);
+    place(List1, 0, kList1TopTwips, 2775, 7080);
+    place(Label1, 2755, 1080, 40, 7335);
+    place(MediaPlayer1, 2745, 1560, 7995, 6495);
+    Picture1->move(twipsToPixels(4680), twipsToPixels(3120));
+    // The client area at design time; the menu bar lies outside it.
+    resize(twipsToPixels(kClientWidthTwips),
+           twipsToPixels(kClientHeightTwips) + menuBar()->sizeHint().height());
+}
+
+void Form1::connectEvents()
+{
+    connect(List1, &QListView::doubleClicked, this,
+            [this] { onEvent("List1_DblClick", [this] { list1DblClick(); }); });
+    // Enter on a row does what a double-click does, for keyboard users.
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), List1, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this,
+                [this] { onEvent("List1_DblClick", [this] { list1DblClick(); }); });
+    }
+    connect(MediaPlayer1, &VlcMediaPlayer::endOfStream, this, [this](int result) {
+        onEvent("MediaPlayer1_EndOfStream", [this, result] { mediaPlayer1EndOfStream(result); });
+    });
+    connect(MediaPlayer1, &VlcMediaPlayer::pictureChanged, this,
+            [this](bool hasPicture) { Picture1->setVisible(!hasPicture); });
+    connect(Label1, &SplitterBar::pressed, this,
+            [this] { onEvent("Label1_MouseDown", [this] { label1MouseDown(); }); });
+    connect(Label1, &SplitterBar::moved, this,
+            [this](float x) { onEvent("Label1_MouseMove", [this, x] { label1MouseMove(x); }); });
+    connect(Label1, &SplitterBar::released, this,
+            [this] { onEvent("Label1_MouseUp", [this] { label1MouseUp(); }); });
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // A key press travels up through several widgets; handle it once, at the receiver.
+        if (static_cast<QWidget *>(watched) == QApplication::focusWidget() || watched == this)
+            onEvent("Form1_KeyDown",
+                    [this, key] { formKeyDown(key == Qt::Key_Escape ? 27 : key); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    onEvent("Form1_Resize", [this] { layoutPass(); });
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Nothing is asked and nothing is saved.
+    event->accept();
+}
+
+void Form1::exitCommand()
+{
+    close();
+}
+
+void Form1::aboutCommand()
+{
+    QMessageBox::about(
+        this, QStringLiteral("バージョン情報"),
+        QStringLiteral("<b>Korvel</b>　Ver1.xx<br>"
+                       "プレイリストで動画や音楽を再生する、小さなメディアプレーヤーです。"));
+}
+
+void Form1::list1DblClick()
+{
+    m_module1.listDoubleClick();
+}
+
+void Form1::mediaPlayer1EndOfStream(int result)
+{
+    m_module1.mediaEnded(result);
+}
+
+void Form1::addFileCommand(bool fromToolbar)
+{
+    // The add-file command goes here.
+    Q_UNUSED(fromToolbar);
+}
+
+void Form1::addFolderCommand()
+{
+    // The add-folder command goes here.
+}
+
+void Form1::propertiesCommand(bool fromToolbar)
+{
+    // The properties command goes here.
+    Q_UNUSED(fromToolbar);
+}
+
+void Form1::volumeCommand(bool fromToolbar)
+{
+    // The volume command goes here.
+    Q_UNUSED(fromToolbar);
+}
+
+void Form1::sizeTypeClick(int index)
+{
+    // The display-size menu goes here.
+    Q_UNUSED(index);
+}
+
+void Form1::toolbar2ButtonMenuClick(const QString &entryText)
+{
+    // The display-size drop-down goes here.
+    Q_UNUSED(entryText);
+}
+
+void Form1::formKeyDown(int keyCode)
+{
+    // The Escape rule goes here; until then Escape closes the window.
+    if (keyCode == 27)
+        close();
+}
+
+void Form1::layoutPass()
+{
+    // The layout pass goes here.
+}
+
+void Form1::label1MouseDown()
+{
+    // The splitter goes here.
+}
+
+void Form1::label1MouseMove(float x)
+{
+    Q_UNUSED(x);
+}
+
+void Form1::label1MouseUp() {}

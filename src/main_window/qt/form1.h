@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QMainWindow>
+
+#include "playlist/module1.h"
+#include "playlist/qt/playlist_model.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QStatusBar;
+class SplitterBar;
+class VlcMediaPlayer;
+
+/// The main window: owns every control for the whole run and routes each menu item,
+/// toolbar button, key and control event to the operation that owns it.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    Module1 &module1() { return m_module1; }
+    VlcMediaPlayer *mediaPlayer1() const { return MediaPlayer1; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void fillToolbars();
+    void applyDesignGeometry();
+    void connectEvents();
+
+    // Commands.
+    void addFileCommand(bool fromToolbar);
+    void addFolderCommand();
+    void exitCommand();
+    void aboutCommand();
+    void propertiesCommand(bool fromToolbar);
+    void volumeCommand(bool fromToolbar);
+    void sizeTypeClick(int index);
+    void toolbar2ButtonMenuClick(const QString &entryText);
+    void formKeyDown(int keyCode);
+    void layoutPass();
+    void label1MouseDown();
+    void label1MouseMove(float x);
+    void label1MouseUp();
+    void mediaPlayer1EndOfStream(int result);
+    void list1DblClick();
+
+    void toolbar1ButtonClick(const QString &caption);
+    void toolbar2ButtonClick(const QString &caption);
+    /// Runs handler behind the event boundary: a failure is logged and the event ends.
+    template <typename Handler> void onEvent(const char *event, Handler &&handler);
+
+    QWidget *m_client = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QToolBar *Toolbar2 = nullptr;
+    QToolButton *m_sizeButton = nullptr;
+    QListView *List1 = nullptr;
+    SplitterBar *Label1 = nullptr;
+    VlcMediaPlayer *MediaPlayer1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLabel *Picture1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    /// size_type items 1 to 4; index 0 unused so that the design's indexes apply.
+    std::array<QAction *, 5> size_type{};
+
+    std::unique_ptr<QtListBox> m_listBox;
+    Module1 m_module1;
+};

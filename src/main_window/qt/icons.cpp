@@ -1,0 +1,154 @@
+#include "main_window/qt/icons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
+
+namespace {
+
+const QHash<QString, QString> &themeNames()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("open"), QStringLiteral("document-open")},
+        {QStringLiteral("many"), QStringLiteral("folder-open")},
+        {QStringLiteral("del"), QStringLiteral("list-remove")},
+        {QStringLiteral("del2"), QStringLiteral("edit-clear-all")},
+        {QStringLiteral("back"), QStringLiteral("media-skip-backward")},
+        {QStringLiteral("close"), QStringLiteral("media-eject")},
+        {QStringLiteral("next"), QStringLiteral("media-skip-forward")},
+        {QStringLiteral("play"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("propa"), QStringLiteral("document-properties")},
+        {QStringLiteral("size"), QStringLiteral("zoom-fit-best")},
+        {QStringLiteral("stop"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("volume"), QStringLiteral("audio-volume-high")},
+    };
+    return names;
+}
+
+// Glyphs are drawn on a 16 x 16 grid and scaled, so that one drawing serves every size.
+void drawGlyph(QPainter &p, const QString &key)
+{
+    const QColor ink(0x2f, 0x3b, 0x52);
+    const QColor accent(0xe0, 0x8a, 0x1e);
+    const QColor danger(0xc0, 0x39, 0x2b);
+    p.setPen(Qt::NoPen);
+    auto triangle = [&](QPointF a, QPointF b, QPointF c, const QColor &colour) {
+        p.setBrush(colour);
+        p.drawPolygon(QPolygonF{a, b, c});
+    };
+    auto folder = [&](const QColor &colour) {
+        p.setBrush(colour);
+        QPainterPath path;
+        path.moveTo(1, 4);
+        path.lineTo(6, 4);
+        path.lineTo(7.5, 5.5);
+        path.lineTo(15, 5.5);
+        path.lineTo(15, 14);
+        path.lineTo(1, 14);
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    if (key == QLatin1String("open")) {
+        p.setBrush(QColor(0xf4, 0xf4, 0xf4));
+        p.setPen(QPen(ink, 1));
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawRect(QRectF(7, 6, 2, 6));
+        p.drawRect(QRectF(5, 8, 6, 2));
+    } else if (key == QLatin1String("many")) {
+        folder(QColor(0xe8, 0xb8, 0x4a));
+        p.setBrush(ink);
+        p.drawRect(QRectF(7, 7.5, 2, 5));
+        p.drawRect(QRectF(5.5, 9, 5, 2));
+    } else if (key == QLatin1String("del") || key == QLatin1String("del2")) {
+        p.setPen(QPen(danger, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        if (key == QLatin1String("del2")) {
+            p.setPen(QPen(ink, 1.4));
+            p.drawLine(QPointF(1, 15), QPointF(15, 15));
+            p.drawLine(QPointF(1, 1), QPointF(15, 1));
+        }
+    } else if (key == QLatin1String("play")) {
+        triangle({4, 2}, {4, 14}, {14, 8}, QColor(0x27, 0xae, 0x60));
+    } else if (key == QLatin1String("stop")) {
+        p.setBrush(ink);
+        p.drawRect(QRectF(3.5, 3.5, 9, 9));
+    } else if (key == QLatin1String("close")) {
+        triangle({2, 9}, {14, 9}, {8, 3}, ink);
+        p.setBrush(ink);
+        p.drawRect(QRectF(2, 11, 12, 2));
+    } else if (key == QLatin1String("next")) {
+        triangle({2, 3}, {2, 13}, {8, 8}, ink);
+        triangle({8, 3}, {8, 13}, {13, 8}, ink);
+        p.drawRect(QRectF(13, 3, 1.8, 10));
+    } else if (key == QLatin1String("back")) {
+        triangle({14, 3}, {14, 13}, {8, 8}, ink);
+        triangle({8, 3}, {8, 13}, {3, 8}, ink);
+        p.drawRect(QRectF(1.2, 3, 1.8, 10));
+    } else if (key == QLatin1String("size")) {
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(1.5, 3.5, 13, 9));
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawRect(QRectF(4, 6, 6, 4));
+    } else if (key == QLatin1String("volume")) {
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF{QPointF(1, 6), QPointF(4, 6), QPointF(8, 2.5), QPointF(8, 13.5),
+                                QPointF(4, 10), QPointF(1, 10)});
+        p.setPen(QPen(ink, 1.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(6, 4, 6, 8), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(6, 1.5, 9, 13), -60 * 16, 120 * 16);
+    } else if (key == QLatin1String("propa")) {
+        p.setBrush(QColor(0x2e, 0x86, 0xc1));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(7, 3.5, 2, 2));
+        p.drawRect(QRectF(7, 6.5, 2, 6));
+    }
+}
+
+QPixmap drawnPixmap(const QString &key, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    drawGlyph(p, key);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon toolbarIcon(const QString &imageKey, int size)
+{
+    QIcon drawn;
+    drawn.addPixmap(drawnPixmap(imageKey, size));
+    drawn.addPixmap(drawnPixmap(imageKey, size * 2));
+    return QIcon::fromTheme(themeNames().value(imageKey), drawn);
+}
+
+QIcon korvelWindowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1d, 0x2b, 0x53));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        p.setBrush(QColor(0xf0, 0xa0, 0x30));
+        p.drawPolygon(QPolygonF{QPointF(5.5, 3.5), QPointF(5.5, 12.5), QPointF(12.5, 8)});
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
