@@ -1,0 +1,61 @@
+#include "playback/display_size.h"
+
+#include "playback/media_player_port.h"
+
+int displaySizeForMenuIndex(int index)
+{
+    switch (index) {
+    case 1:
+        return 1;
+    case 2:
+        return 0;
+    case 3:
+        return 2;
+    case 4:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+int displaySizeForEntryText(const QString &text)
+{
+    if (text == QStringLiteral("50%"))
+        return 1;
+    if (text == QStringLiteral("100%"))
+        return 0;
+    if (text == QStringLiteral("200%"))
+        return 2;
+    if (text == QStringLiteral("フルスクリーン"))
+        return 3;
+    return -1;
+}
+
+void sizeTypeClick(int index, MediaPlayerPort &player, SizeMenuPort &menu)
+{
+    for (int item = 1; item <= 4; ++item)
+        menu.setChecked(item, false);
+    const int size = displaySizeForMenuIndex(index);
+    if (size < 0)
+        return;
+    player.setDisplaySize(size);
+    menu.setChecked(index, true);
+}
+
+void toolbar2ButtonMenuClick(const QString &entryText, MediaPlayerPort &player)
+{
+    const int size = displaySizeForEntryText(entryText);
+    if (size >= 0)
+        player.setDisplaySize(size);
+}
+
+void form1KeyDown(int keyCode, int /*shift*/, MediaPlayerPort &player,
+                  const std::function<void()> &unloadForm1)
+{
+    if (keyCode != kKeyCodeEscape)
+        return;
+    if (player.displaySize() == 3)
+        player.setDisplaySize(0);
+    else if (unloadForm1)
+        unloadForm1();
+}
