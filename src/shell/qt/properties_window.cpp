@@ -1,0 +1,115 @@
+#include "shell/qt/properties_window.h"
+
+#include <cstdio>
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/platform_error.h"
+
+namespace {
+void addRows(QFormLayout *form, const QList<PropertyRow> &rows)
+{
+    for (const PropertyRow &row : rows) {
+        auto *value = new QLabel(row.value);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setTextFormat(Qt::PlainText);
+        value->setWordWrap(true);
+        value->setAccessibleName(row.label);
+        form->addRow(row.label + QStringLiteral("："), value);
+    }
+}
+
+QList<PropertyRow> rowsOf(const QFormLayout *form)
+{
+    QList<PropertyRow> rows;
+    for (int r = 0; r < form->rowCount(); ++r) {
+        const auto *label = form->itemAt(r, QFormLayout::LabelRole);
+        const auto *field = form->itemAt(r, QFormLayout::FieldRole);
+        if (!label || !field)
+            continue;
+        QString caption = qobject_cast<QLabel *>(label->widget())->text();
+        caption.chop(1);
+        rows.append({caption, qobject_cast<QLabel *>(field->widget())->text()});
+    }
+    return rows;
+}
+} // namespace
+
+PropertiesWindow::PropertiesWindow(const QString &path, VlcProbeInstance instance, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_fileForm(new QFormLayout), m_mediaForm(new QFormLayout),
+      m_fileSize(fileSizeOf(path))
+{
+    setObjectName(QStringLiteral("PropertiesWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(propertiesTitle(path));
+
+    addRows(m_fileForm, fileRows(path));
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *buttons = new QDialogButtonBox;
+    QPushButton *close = buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::AcceptRole);
+    close->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QWidget::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_fileForm);
+    layout->addWidget(line);
+    layout->addLayout(m_mediaForm);
+    layout->addStretch();
+    layout->addWidget(buttons);
+    setMinimumWidth(420);
+
+    if (m_fileSize < 0 || !instance) {
+        if (m_fileSize >= 0)
+            showMediaRows(mediaRows(MediaDetails{}, m_fileSize));
+        return;
+    }
+    addRows(m_mediaForm, pendingMediaRows());
+    auto *probe = new VlcMediaProbe(std::move(instance), this);
+    connect(probe, &VlcMediaProbe::finished, this,
+            [this](const MediaDetails &details) { showMediaRows(mediaRows(details, m_fileSize)); });
+    try {
+        probe->start(path);
+    } catch (const PlatformError &e) {
+        std::fprintf(stderr, "korvel: %s\n", e.what());
+        showMediaRows(mediaRows(MediaDetails{}, m_fileSize));
+    }
+}
+
+QList<PropertyRow> PropertiesWindow::rows() const
+{
+    return rowsOf(m_fileForm) + rowsOf(m_mediaForm);
+}
+
+void PropertiesWindow::showMediaRows(const QList<PropertyRow> &rows)
+{
+    while (m_mediaForm->rowCount() > 0)
+        m_mediaForm->removeRow(0);
+    addRows(m_mediaForm, rows);
+    emit mediaDetailsShown();
+}
+
+QtPropertiesWindows::QtPropertiesWindows(QWidget *owner) : m_owner(owner) {}
+
+void QtPropertiesWindows::showProperties(const QString &path)
+{
+    if (!m_instanceTried) {
+        m_instanceTried = true;
+        try {
+            m_instance = makeVlcProbeInstance();
+        } catch (const PlatformError &e) {
+            // The window still shows what the file system knows.
+            std::fprintf(stderr, "korvel: %s\n", e.what());
+        }
+    }
+    auto *window = new PropertiesWindow(path, m_instance, m_owner);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
