@@ -56,6 +56,8 @@ void Module1::remAll()
 
 void Module1::ListNextFile()
 {
+    // A move asked for by the user starts a fresh lap for the end-of-stream guard.
+    m_failedInRow = 0;
     if (lngFileCount < 1)
         return;
     int k = lngNowIndex + 1;
@@ -73,6 +75,7 @@ void Module1::ListNextFile()
 
 void Module1::ListPrevFile()
 {
+    m_failedInRow = 0;
     if (lngFileCount < 2)
         return;
     int k = lngNowIndex - 1;
@@ -101,7 +104,9 @@ void Module1::mediaEnded(int result)
     m_failedInRow = result == 0 ? 0 : m_failedInRow + 1;
     if (m_failedInRow > 0 && m_failedInRow >= lngFileCount)
         return;
+    const int failedInRow = m_failedInRow;
     ListNextFile();
+    m_failedInRow = failedInRow;
 }
 
 void Module1::MediaSetFile(const QString &path)

@@ -35,7 +35,8 @@ public:
     void listDoubleClick();
     /// The end-of-stream event of the player: moves on to the next entry. result is non-zero
     /// when the media could not be played; once a whole lap of the playlist has failed in a
-    /// row it stops moving on, so that a playlist of unplayable files never spins.
+    /// row it stops moving on, so that a playlist of unplayable files never spins. A next or
+    /// previous asked for by the user starts a new lap.
     void mediaEnded(int result);
 
     // Player requests.
