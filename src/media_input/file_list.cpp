@@ -1,0 +1,50 @@
+#include "media_input/file_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QFile>
+
+namespace fs = std::filesystem;
+
+FolderListError::FolderListError(const QString &folder, const QString &reason)
+    : PlatformError(QStringLiteral("cannot list folder %1: %2").arg(folder, reason)),
+      m_folder(folder), m_reason(reason)
+{}
+
+FileList::FileList(const QString &patternList) : m_matcher(patternList) {}
+
+void FileList::setPath(const QString &path)
+{
+    // Names that are not valid UTF-8 travel through the file system's own encoding.
+    const fs::path folder(QFile::encodeName(path).toStdString());
+    auto fail = [&path](const std::error_code &ec) {
+        throw FolderListError(path, QString::fromLocal8Bit(ec.message()));
+    };
+
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        fail(ec);
+    QStringList names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string raw = it->path().filename().native();
+        if (raw.empty() || raw.front() == '.')
+            continue;
+        // The type comes with the directory entry; only links cost a look at their target.
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(raw));
+        if (m_matcher.matches(name))
+            names << name;
+    }
+    if (ec)
+        fail(ec);
+
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return nameLess(a, b); });
+    m_path = path;
+    m_names = std::move(names);
+}

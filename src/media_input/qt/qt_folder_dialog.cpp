@@ -1,0 +1,20 @@
+#include "media_input/qt/qt_folder_dialog.h"
+
+#include <QFileDialog>
+#include <QWidget>
+
+std::optional<QUrl> QtFolderDialog::browseForFolder(const BrowseInfo &info)
+{
+    // Without an owner the dialog is still modal to the whole program, so no command can
+    // start while it is open. The flag word has no counterpart here.
+    QWidget *owner = info.owner != 0 ? QWidget::find(static_cast<WId>(info.owner)) : nullptr;
+    const QStringList schemes{QStringLiteral("file"), QStringLiteral("smb"),
+                              QStringLiteral("sftp"), QStringLiteral("ftp"),
+                              QStringLiteral("davs"), QStringLiteral("dav")};
+    const QUrl url = QFileDialog::getExistingDirectoryUrl(owner, info.title,
+                                                          QUrl::fromLocalFile(info.rootFolder),
+                                                          QFileDialog::ShowDirsOnly, schemes);
+    if (url.isEmpty())
+        return std::nullopt;
+    return url;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "media_input/open_file_dialog_port.h"
+
+class QWidget;
+
+/// CommonDialog1 as Qt's own file dialog: its name filters match in any case, where the
+/// desktop's native dialogs match case-sensitively.
+class QtOpenFileDialog : public OpenFileDialogPort {
+public:
+    explicit QtOpenFileDialog(QWidget *owner);
+
+    QString showOpen(const QString &filterText) override;
+
+    /// The Qt name filters of a "description|patterns|" filter text, one per pair.
+    static QStringList nameFilters(const QString &filterText);
+
+private:
+    QWidget *m_owner;
+    QString m_lastFolder;
+};
