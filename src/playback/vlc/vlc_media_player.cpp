@@ -1,32 +1,568 @@
-// Minimal stand-in until the libVLC engine lands: keeps the state, plays nothing.
 #include "playback/vlc/vlc_media_player.h"
 
+#include <atomic>
+#include <deque>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QUrl>
+#include <QVBoxLayout>
+
 #include "platform/platform_error.h"
+#include "playback/media_check.h"
+#include "playback/vlc/player_control_strip.h"
+#include "playback/vlc/vlc_handles.h"
+
+namespace {
+
+// The engine events the player acts on.
+constexpr libvlc_event_type_t kPlayerEvents[] = {
+    libvlc_MediaPlayerPlaying,
+    libvlc_MediaPlayerEndReached,
+    libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerESAdded,
+    libvlc_MediaPlayerVout,
+    libvlc_MediaPlayerTimeChanged,
+    libvlc_MediaPlayerLengthChanged,
+    libvlc_MediaPlayerSeekableChanged,
+};
+
+// A playlist that lists itself, or playlists that list each other, must not run forever.
+constexpr int kMaxItemsPerEntry = 1000;
+
+// General MIDI needs a sound font; the small one is preferred over the system default.
+QByteArray soundFontOption()
+{
+    for (const char *path :
+         {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
+        if (QFile::exists(QString::fromLatin1(path)))
+            return QByteArray("--soundfont=") + path;
+    }
+    return {};
+}
+
+} // namespace
 
 struct VlcMediaPlayer::Private {
+    enum class State {
+        Empty,       // no file
+        Running,     // started: opening or playing, until the end of the whole entry
+        Stopped,     // stopped, ended or failed: play starts again from the beginning
+        FailPending, // failed before reaching the engine; the report is on its way
+    };
+
+    // Data copied out of an engine event on the engine's thread.
+    struct Event {
+        quint64 generation;
+        libvlc_event_type_t type;
+        qint64 value;
+    };
+
+    VlcMediaPlayer *q;
+    Options options;
+    bool videoOutput = false; // a real native window; false when headless or not on X11
+
+    QWidget *area = nullptr;
+    QLabel *messageLabel = nullptr;
+    PlayerControlStrip *strip = nullptr;
+
     QString fileName;
-    int size = 0;
+    int displaySize = 0;
+    bool picture = false;
+    // A picture of the previous item stays up until the new one shows whether it has video,
+    // so that the logo does not flash between two videos.
+    bool pictureHeldOver = false;
+    State state = State::Empty;
+
+    // Declared in this order so that the instance is released last.
+    VlcInstancePtr instance;
+    VlcPlayerPtr player;
+    VlcMediaPtr media;   // the loaded file
+    VlcMediaPtr current; // what the engine plays now: the file or one of its playlist items
+    std::deque<VlcMediaPtr> pendingItems;
+
+    // Every start of an item gets a new number; events of an earlier item are dropped.
+    std::atomic<quint64> generation{0};
+
+    // Per entry (the file, with all its playlist items).
+    int itemsStarted = 0;
+    bool anyItemPlayed = false;
+    bool wasPlaylist = false;
+    MediaProblem lastProblem = MediaProblem::None;
+    // Per item.
+    int streamsAdded = 0;
+    int videoStreams = 0;
+    qint64 length = 0;
+
+    explicit Private(VlcMediaPlayer *owner, const Options &opts) : q(owner), options(opts) {}
+
+    void ensureEngine();
+    void shutdownEngine();
+    static void onEngineEvent(const libvlc_event_t *event, void *opaque);
+    void handleEvent(const Event &event);
+
+    void startEntry();
+    bool startNextItem();
+    bool startItem(VlcMediaPtr item);
+    void itemFinished(bool failed);
+    void entryFinished();
+    void failLater(MediaProblem problem);
+    void reportFailure(MediaProblem problem);
+    void stopEngine(bool keepPicture = false);
+
+    void setPicture(bool on);
+    void setMessage(const QString &text);
+    void applyScale();
+    void applyAudio();
 };
 
 VlcMediaPlayer::VlcMediaPlayer(QWidget *parent) : VlcMediaPlayer(Options{}, parent) {}
 
-VlcMediaPlayer::VlcMediaPlayer(const Options &, QWidget *parent)
-    : QWidget(parent), d(std::make_unique<Private>())
+VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
+    : QWidget(parent), d(std::make_unique<Private>(this, options))
 {
+    setObjectName(QStringLiteral("MediaPlayer1"));
+    d->videoOutput = !options.headless && QGuiApplication::platformName() == QLatin1String("xcb");
+
+    d->area = new QWidget(this);
+    d->area->setObjectName(QStringLiteral("videoArea"));
+    d->area->setAccessibleName(QStringLiteral("映像"));
+    d->area->setAutoFillBackground(true);
+    QPalette black = d->area->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    d->area->setPalette(black);
+    if (d->videoOutput) {
+        // libVLC draws into this X window; only it needs to be native.
+        d->area->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        d->area->setAttribute(Qt::WA_NativeWindow);
+    }
+
+    d->messageLabel = new QLabel(d->area);
+    d->messageLabel->setObjectName(QStringLiteral("messageLabel"));
+    d->messageLabel->setAlignment(Qt::AlignCenter);
+    d->messageLabel->setWordWrap(true);
+    d->messageLabel->hide();
+    auto *areaLayout = new QVBoxLayout(d->area);
+    areaLayout->addWidget(d->messageLabel);
+
+    d->strip = new PlayerControlStrip(this);
+    d->strip->setObjectName(QStringLiteral("controlStrip"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->area, 1);
+    layout->addWidget(d->strip);
+
+    connect(d->strip, &PlayerControlStrip::seekRequested, this, [this](double position) {
+        if (d->player && d->state == Private::State::Running)
+            libvlc_media_player_set_position(d->player.get(), static_cast<float>(position));
+    });
+    connect(d->strip, &PlayerControlStrip::volumeChanged, this, [this] { d->applyAudio(); });
+    connect(d->strip, &PlayerControlStrip::mutedChanged, this, [this] { d->applyAudio(); });
 }
 
-VlcMediaPlayer::~VlcMediaPlayer() = default;
+VlcMediaPlayer::~VlcMediaPlayer()
+{
+    d->shutdownEngine();
+}
 
-void VlcMediaPlayer::setFileName(const QString &path) { d->fileName = path; }
-void VlcMediaPlayer::play() {}
-void VlcMediaPlayer::stop() {}
-void VlcMediaPlayer::close() { d->fileName.clear(); }
+void VlcMediaPlayer::setFileName(const QString &path)
+{
+    if (path.isEmpty()) {
+        close();
+        return;
+    }
+    d->fileName = path;
+    d->startEntry();
+}
+
+void VlcMediaPlayer::play()
+{
+    // Already starting or playing: next and previous send the file (which starts it) and
+    // then play, and the file must not start twice.
+    if (d->state != Private::State::Stopped)
+        return;
+    d->startEntry();
+}
+
+void VlcMediaPlayer::stop()
+{
+    if (d->state == Private::State::Empty || d->state == Private::State::Stopped)
+        return;
+    d->stopEngine();
+    d->state = Private::State::Stopped;
+}
+
+void VlcMediaPlayer::close()
+{
+    if (d->state == Private::State::Empty)
+        return;
+    d->stopEngine();
+    if (d->player)
+        libvlc_media_player_set_media(d->player.get(), nullptr);
+    d->current.reset();
+    d->media.reset();
+    d->fileName.clear();
+    d->setMessage(QString());
+    d->state = Private::State::Empty;
+}
+
 void VlcMediaPlayer::setDisplaySize(int size)
 {
     if (size < 0 || size > 3)
         throw PlatformError(QStringLiteral("display size %1 is not 0 to 3").arg(size));
-    d->size = size;
+    const int old = d->displaySize;
+    d->displaySize = size;
+    d->applyScale();
+    if (old != 3 && size == 3)
+        emit fullScreenChanged(true);
+    else if (old == 3 && size != 3)
+        emit fullScreenChanged(false);
 }
-int VlcMediaPlayer::displaySize() const { return d->size; }
-QString VlcMediaPlayer::fileName() const { return d->fileName; }
-bool VlcMediaPlayer::hasPicture() const { return false; }
+
+int VlcMediaPlayer::displaySize() const
+{
+    return d->displaySize;
+}
+
+QString VlcMediaPlayer::fileName() const
+{
+    return d->fileName;
+}
+
+bool VlcMediaPlayer::hasPicture() const
+{
+    return d->picture;
+}
+
+QString VlcMediaPlayer::message() const
+{
+    return d->messageLabel->isHidden() ? QString() : d->messageLabel->text();
+}
+
+void VlcMediaPlayer::Private::ensureEngine()
+{
+    if (player)
+        return;
+    QList<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
+                              "--no-metadata-network-access"};
+    if (options.headless)
+        args << "--aout=dummy";
+    if (!videoOutput)
+        args << "--vout=dummy";
+    const QByteArray soundFont = soundFontOption();
+    if (!soundFont.isEmpty())
+        args << soundFont;
+    std::vector<const char *> argv;
+    for (const QByteArray &a : args)
+        argv.push_back(a.constData());
+
+    instance.reset(libvlc_new(static_cast<int>(argv.size()), argv.data()));
+    if (!instance)
+        throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
+    libvlc_set_user_agent(instance.get(), "Korvel", "Korvel/1.0");
+    player.reset(libvlc_media_player_new(instance.get()));
+    if (!player) {
+        instance.reset();
+        throw PlatformError(QStringLiteral("the media engine could not make a player"));
+    }
+    if (videoOutput) {
+        libvlc_media_player_set_xwindow(player.get(), static_cast<uint32_t>(area->winId()));
+        // Keys and clicks go to the main window (Escape leaves full screen there).
+        libvlc_video_set_key_input(player.get(), 0);
+        libvlc_video_set_mouse_input(player.get(), 0);
+    }
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(player.get());
+    for (libvlc_event_type_t type : kPlayerEvents)
+        libvlc_event_attach(events, type, &Private::onEngineEvent, this);
+    applyScale();
+}
+
+void VlcMediaPlayer::Private::shutdownEngine()
+{
+    if (!player)
+        return;
+    // Detach first: once detach returns no callback of ours runs any more.
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(player.get());
+    for (libvlc_event_type_t type : kPlayerEvents)
+        libvlc_event_detach(events, type, &Private::onEngineEvent, this);
+    libvlc_media_player_stop(player.get());
+    pendingItems.clear();
+    player.reset();
+    current.reset();
+    media.reset();
+    instance.reset();
+}
+
+// Runs on an engine thread. Calling libVLC from here deadlocks and widgets belong to the UI
+// thread: copy what is needed and post it.
+void VlcMediaPlayer::Private::onEngineEvent(const libvlc_event_t *event, void *opaque)
+{
+    auto *self = static_cast<Private *>(opaque);
+    Event copy{self->generation.load(), event->type, 0};
+    switch (event->type) {
+    case libvlc_MediaPlayerESAdded:
+        copy.value = event->u.media_player_es_changed.i_type;
+        break;
+    case libvlc_MediaPlayerVout:
+        copy.value = event->u.media_player_vout.new_count;
+        break;
+    case libvlc_MediaPlayerTimeChanged:
+        copy.value = event->u.media_player_time_changed.new_time;
+        break;
+    case libvlc_MediaPlayerLengthChanged:
+        copy.value = event->u.media_player_length_changed.new_length;
+        break;
+    case libvlc_MediaPlayerSeekableChanged:
+        copy.value = event->u.media_player_seekable_changed.new_seekable;
+        break;
+    default:
+        break;
+    }
+    QMetaObject::invokeMethod(
+        self->q, [self, copy] { self->handleEvent(copy); }, Qt::QueuedConnection);
+}
+
+void VlcMediaPlayer::Private::handleEvent(const Event &event)
+{
+    if (event.generation != generation.load() || state != State::Running)
+        return;
+    switch (event.type) {
+    case libvlc_MediaPlayerPlaying:
+        applyAudio();
+        emit q->started();
+        break;
+    case libvlc_MediaPlayerESAdded:
+        ++streamsAdded;
+        if (event.value == libvlc_track_video)
+            ++videoStreams;
+        break;
+    case libvlc_MediaPlayerVout:
+        pictureHeldOver = false;
+        setPicture(event.value > 0);
+        break;
+    case libvlc_MediaPlayerTimeChanged:
+        // Playing has begun: a picture held over from the last item goes unless this one
+        // brings video of its own.
+        if (pictureHeldOver && videoStreams == 0) {
+            pictureHeldOver = false;
+            setPicture(false);
+        }
+        strip->setTimes(event.value, length);
+        break;
+    case libvlc_MediaPlayerLengthChanged:
+        length = event.value;
+        break;
+    case libvlc_MediaPlayerSeekableChanged:
+        strip->setSeekable(event.value != 0);
+        break;
+    case libvlc_MediaPlayerEndReached:
+        itemFinished(false);
+        break;
+    case libvlc_MediaPlayerEncounteredError:
+        itemFinished(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void VlcMediaPlayer::Private::startEntry()
+{
+    stopEngine(true);
+    pendingItems.clear();
+    current.reset();
+    media.reset();
+    itemsStarted = 0;
+    anyItemPlayed = false;
+    wasPlaylist = false;
+    lastProblem = MediaProblem::None;
+    setMessage(QString());
+    state = State::Stopped;
+
+    const MediaProblem problem = checkMediaFile(fileName);
+    if (problem != MediaProblem::None) {
+        failLater(problem);
+        return;
+    }
+    ensureEngine();
+    state = State::Running;
+    media.reset(libvlc_media_new_path(instance.get(), QFile::encodeName(fileName).constData()));
+    if (!media) {
+        failLater(MediaProblem::Undecodable);
+        return;
+    }
+    libvlc_media_retain(media.get());
+    if (!startItem(VlcMediaPtr(media.get())))
+        failLater(MediaProblem::Undecodable);
+}
+
+// Starts the next playlist item that passes the file check; false when none is left.
+bool VlcMediaPlayer::Private::startNextItem()
+{
+    while (!pendingItems.empty() && itemsStarted < kMaxItemsPerEntry) {
+        VlcMediaPtr item = std::move(pendingItems.front());
+        pendingItems.pop_front();
+        char *mrl = libvlc_media_get_mrl(item.get());
+        const QUrl url(QString::fromUtf8(mrl));
+        libvlc_free(mrl);
+        if (url.isLocalFile()) {
+            // A named pipe among the items would block the engine, and stopping it would
+            // then block the UI thread: check local items as the file itself was checked.
+            const MediaProblem problem = checkMediaFile(url.toLocalFile());
+            if (problem != MediaProblem::None) {
+                lastProblem = problem;
+                continue;
+            }
+        }
+        if (startItem(std::move(item)))
+            return true;
+        lastProblem = MediaProblem::Undecodable;
+    }
+    pendingItems.clear();
+    return false;
+}
+
+bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
+{
+    stopEngine(true);
+    ++itemsStarted;
+    streamsAdded = 0;
+    videoStreams = 0;
+    length = 0;
+    pictureHeldOver = picture;
+    current = std::move(item);
+    libvlc_media_player_set_media(player.get(), current.get());
+    // Each item starts with a new number, after the last one was stopped (stop waits for
+    // the engine's threads), so that late events of the old one are told apart.
+    ++generation;
+    state = State::Running;
+    return libvlc_media_player_play(player.get()) == 0;
+}
+
+void VlcMediaPlayer::Private::itemFinished(bool failed)
+{
+    // A playlist file ends at once, having listed its items: play them in its place.
+    VlcMediaListPtr subItems(libvlc_media_subitems(current.get()));
+    int added = 0;
+    if (subItems) {
+        libvlc_media_list_lock(subItems.get());
+        const int count = libvlc_media_list_count(subItems.get());
+        for (int i = count - 1; i >= 0; --i) {
+            if (libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i)) {
+                pendingItems.emplace_front(sub);
+                ++added;
+            }
+        }
+        libvlc_media_list_unlock(subItems.get());
+    }
+    if (added > 0) {
+        wasPlaylist = true;
+    } else if (!failed && streamsAdded > 0) {
+        anyItemPlayed = true;
+    } else {
+        // An end without a single stream is a file the engine could not make sense of
+        // (random bytes, text): it reports no error for those.
+        lastProblem = MediaProblem::Undecodable;
+    }
+    if (startNextItem())
+        return;
+    entryFinished();
+}
+
+void VlcMediaPlayer::Private::entryFinished()
+{
+    if (!anyItemPlayed) {
+        reportFailure(wasPlaylist ? MediaProblem::NoPlayableItem : lastProblem);
+        return;
+    }
+    state = State::Stopped;
+    pictureHeldOver = false;
+    const quint64 ended = generation.load();
+    emit q->endOfStream(0);
+    // The handler may have started the next file already; its picture decides then.
+    if (generation.load() == ended)
+        setPicture(false);
+}
+
+void VlcMediaPlayer::Private::failLater(MediaProblem problem)
+{
+    // Reported from the event loop, never from inside setFileName or play: the handler of
+    // the end of stream sends the next file, which must not nest in this call.
+    stopEngine();
+    setPicture(false);
+    setMessage(cannotPlayMessage(fileName, problem));
+    state = State::FailPending;
+    const quint64 pending = ++generation;
+    QMetaObject::invokeMethod(
+        q,
+        [this, pending, problem] {
+            if (generation.load() == pending && state == State::FailPending)
+                reportFailure(problem);
+        },
+        Qt::QueuedConnection);
+}
+
+void VlcMediaPlayer::Private::reportFailure(MediaProblem problem)
+{
+    if (problem == MediaProblem::None)
+        problem = MediaProblem::Undecodable;
+    stopEngine();
+    setPicture(false);
+    setMessage(cannotPlayMessage(fileName, problem));
+    state = State::Stopped;
+    emit q->endOfStream(1);
+}
+
+// Stops the engine and drops whatever it still has on its way to us. keepPicture leaves the
+// picture flag alone while one item follows another.
+void VlcMediaPlayer::Private::stopEngine(bool keepPicture)
+{
+    if (player)
+        libvlc_media_player_stop(player.get());
+    ++generation;
+    pictureHeldOver = false;
+    if (!keepPicture)
+        setPicture(false);
+    strip->reset();
+}
+
+void VlcMediaPlayer::Private::setPicture(bool on)
+{
+    if (picture == on)
+        return;
+    picture = on;
+    emit q->pictureChanged(on);
+}
+
+void VlcMediaPlayer::Private::setMessage(const QString &text)
+{
+    const QString old = q->message();
+    messageLabel->setText(text);
+    messageLabel->setVisible(!text.isEmpty());
+    if (old != text)
+        emit q->messageChanged(text);
+}
+
+void VlcMediaPlayer::Private::applyScale()
+{
+    if (!player)
+        return;
+    // 0 fits the picture to the window: full screen shows the whole video on the screen.
+    static constexpr float kScale[] = {1.0f, 0.5f, 2.0f, 0.0f};
+    libvlc_video_set_scale(player.get(), kScale[displaySize]);
+}
+
+void VlcMediaPlayer::Private::applyAudio()
+{
+    // The dummy output cannot report volume or mute back, so the strip holds them and the
+    // engine is told again whenever an item starts playing.
+    if (!player)
+        return;
+    libvlc_audio_set_volume(player.get(), strip->volume());
+    libvlc_audio_set_mute(player.get(), strip->isMuted() ? 1 : 0);
+}

@@ -32,6 +32,8 @@ public:
     QString fileName() const;
     /// True while a video picture is being shown (the logo then stays behind it).
     bool hasPicture() const;
+    /// The message shown in the player area (a file that cannot be played); empty when none.
+    QString message() const;
 
 signals:
     /// The current media ended (emitted on the UI thread). result is 0 when it played,
@@ -41,6 +43,11 @@ signals:
     void pictureChanged(bool hasPicture);
     /// Full screen (display size 3) was entered or left; the window makes room for it.
     void fullScreenChanged(bool fullScreen);
+    /// The engine began playing the current media (or the next item of its playlist).
+    void started();
+    /// The message in the player area changed; empty when it went away. While a message
+    /// shows, the area has something to say even without a picture.
+    void messageChanged(const QString &text);
 
 private:
     struct Private;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+/// Why a file cannot be played.
+enum class MediaProblem {
+    None,
+    Missing,
+    Folder,
+    NotRegularFile,
+    Unreadable,
+    Empty,
+    /// The engine opened it but found nothing it can decode.
+    Undecodable,
+    /// A playlist file none of whose items could be played.
+    NoPlayableItem,
+};
+
+/// Looks at path without opening it (only its status), so that a named pipe or a device
+/// can never block the caller. None when the engine may try it.
+MediaProblem checkMediaFile(const QString &path);
+
+/// The short Japanese text shown in the player area when path cannot be played.
+QString cannotPlayMessage(const QString &path, MediaProblem problem);
+
+/// A play time in milliseconds as the control strip shows it: "m:ss", or "h:mm:ss" from an
+/// hour on. Negative times (unknown) show as "0:00".
+QString formatPlayTime(qint64 milliseconds);
