@@ -117,6 +117,7 @@ TEST(FileRows, ReadsFileByItsExactBytes)
         std::fclose(f);
     }
     const QList<PropertyRow> rows = fileRows(pathFromLocalBytes(file));
+    std::remove(file.constData()); // QTemporaryDir does not see names that are not UTF-8
     EXPECT_EQ(valueOf(rows, QStringLiteral("名前")), QStringLiteral("-caf\uFFFD 'a';b.mp3"));
     EXPECT_EQ(valueOf(rows, QStringLiteral("フォルダ")), dir.path());
     EXPECT_TRUE(valueOf(rows, QStringLiteral("サイズ")).contains(QStringLiteral("3,000 バイト")));
