@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "main_window/qt/bench_probe.h"
 #include "main_window/qt/form1.h"
 
 int main(int argc, char **argv)
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvel"));
     Form1 form1;
+    BenchProbe::watch(&form1);
     form1.show();
     return QApplication::exec();
 }
