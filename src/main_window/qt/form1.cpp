@@ -15,11 +15,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "main_window/qt/form1_layout.h"
 #include "main_window/qt/icons.h"
 #include "main_window/qt/splitter_bar.h"
 #include "main_window/toolbar_dispatch.h"
 #include "platform/event_guard.h"
 #include "platform/twips.h"
+#include "playback/display_size.h"
 #include "playback/vlc/vlc_media_player.h"
 
 namespace {
@@ -30,6 +32,19 @@ constexpr int kClientWidthTwips = 10740;
 constexpr int kClientHeightTwips = 8715;
 constexpr int kToolbarHeightTwips = 555;
 constexpr int kList1TopTwips = 1305;
+
+/// The check marks of the size_type items.
+class ActionSizeMenu : public SizeMenuPort {
+public:
+    explicit ActionSizeMenu(const std::array<QAction *, 5> &items) : m_items(items) {}
+    void setChecked(int index, bool checked) override
+    {
+        m_items.at(static_cast<size_t>(index))->setChecked(checked);
+    }
+
+private:
+    const std::array<QAction *, 5> &m_items;
+};
 } // namespace
 
 template <typename Handler> void Form1::onEvent(const char *event, Handler &&handler)
@@ -51,6 +66,8 @@ Form1::Form1(QWidget *parent)
     createMenus();
     fillToolbars();
     applyDesignGeometry();
+    m_layout = std::make_unique<QtForm1Layout>(Form1LayoutWidgets{
+        this, List1, Label1, MediaPlayer1, Text1, Picture1, Toolbar1, StatusBar1, {Toolbar2}});
     connectEvents();
     // Key preview: the window sees each key press before the control that has the focus.
     qApp->installEventFilter(this);
@@ -290,7 +307,11 @@ void Form1::connectEvents()
         onEvent("MediaPlayer1_EndOfStream", [this, result] { mediaPlayer1EndOfStream(result); });
     });
     connect(MediaPlayer1, &VlcMediaPlayer::pictureChanged, this,
-            [this](bool hasPicture) { Picture1->setVisible(!hasPicture); });
+            [this](bool hasPicture) { m_layout->setLogoAllowed(!hasPicture); });
+    connect(MediaPlayer1, &VlcMediaPlayer::fullScreenChanged, this, [this](bool fullScreen) {
+        onEvent("MediaPlayer1_FullScreenChanged",
+                [this, fullScreen] { m_layout->setFullScreen(fullScreen); });
+    });
     connect(Label1, &SplitterBar::pressed, this,
             [this] { onEvent("Label1_MouseDown", [this] { label1MouseDown(); }); });
     connect(Label1, &SplitterBar::moved, this,
@@ -372,36 +393,38 @@ void Form1::volumeCommand(bool fromToolbar)
 
 void Form1::sizeTypeClick(int index)
 {
-    // The display-size menu goes here.
-    Q_UNUSED(index);
+    ActionSizeMenu menu(size_type);
+    ::sizeTypeClick(index, *MediaPlayer1, menu);
 }
 
 void Form1::toolbar2ButtonMenuClick(const QString &entryText)
 {
-    // The display-size drop-down goes here.
-    Q_UNUSED(entryText);
+    ::toolbar2ButtonMenuClick(entryText, *MediaPlayer1);
 }
 
 void Form1::formKeyDown(int keyCode)
 {
-    // The Escape rule goes here; until then Escape closes the window.
-    if (keyCode == 27)
-        close();
+    ::form1KeyDown(keyCode, 0, *MediaPlayer1, [this] { close(); });
 }
 
 void Form1::layoutPass()
 {
-    // The layout pass goes here.
+    // Qt may resize the window while it is being built, before the layout exists.
+    if (m_layout)
+        m_layout->resize();
 }
 
 void Form1::label1MouseDown()
 {
-    // The splitter goes here.
+    m_layout->label1MouseDown();
 }
 
 void Form1::label1MouseMove(float x)
 {
-    Q_UNUSED(x);
+    m_layout->label1MouseMove(x);
 }
 
-void Form1::label1MouseUp() {}
+void Form1::label1MouseUp()
+{
+    m_layout->label1MouseUp();
+}

@@ -16,6 +16,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class QStatusBar;
+class QtForm1Layout;
 class SplitterBar;
 class VlcMediaPlayer;
 
@@ -79,4 +80,5 @@ private:
 
     std::unique_ptr<QtListBox> m_listBox;
     Module1 m_module1;
+    std::unique_ptr<QtForm1Layout> m_layout;
 };

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+
+#include "main_window/layout.h"
+
+class QMainWindow;
+class QWidget;
+
+/// The widgets whose places the layout decides, and those that full screen hides.
+struct Form1LayoutWidgets {
+    QMainWindow *Form1 = nullptr;
+    QWidget *List1 = nullptr;
+    QWidget *Label1 = nullptr;
+    QWidget *MediaPlayer1 = nullptr;
+    QWidget *Text1 = nullptr;
+    QWidget *Picture1 = nullptr;
+    QWidget *Toolbar1 = nullptr;
+    QWidget *StatusBar1 = nullptr;
+    /// Hidden, with the widgets above, while the player shows full screen.
+    QList<QWidget *> others;
+};
+
+/// Puts Form1's widgets where the layout in twips says, at 15 twips per pixel. The layout's
+/// client area is the window's central widget, the parent of the placed widgets.
+class QtForm1Layout {
+public:
+    explicit QtForm1Layout(const Form1LayoutWidgets &widgets);
+
+    const Form1Layout &layout() const { return m_layout; }
+
+    /// Resize of Form1: takes the window's outer size and the bars' heights, runs the pass
+    /// and places the widgets.
+    void resize();
+    void label1MouseDown();
+    void label1MouseMove(float xTwips);
+    void label1MouseUp();
+
+    /// Logo visibility besides the drag: false while the video shows a picture.
+    void setLogoAllowed(bool allowed);
+
+    /// The player's full-screen presentation: the window covers its screen with only the
+    /// player in it. The player widget stays where it is in the widget tree, so that its
+    /// native video window is never recreated.
+    void setFullScreen(bool fullScreen);
+    bool isFullScreen() const { return m_fullScreen; }
+
+private:
+    void readWindow();
+    void applyGeometry();
+    void applyVisibility();
+
+    Form1LayoutWidgets m_w;
+    Form1Layout m_layout;
+    bool m_logoAllowed = true;
+    bool m_fullScreen = false;
+
+    struct Saved {
+        QRect geometry;
+        Qt::WindowStates states;
+        QList<QPointer<QWidget>> hidden;
+    } m_saved;
+};

@@ -1,0 +1,145 @@
+// The layout and full screen on the real window, on a private X server.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "main_window/qt/form1.h"
+#include "platform/twips.h"
+#include "playback/vlc/vlc_media_player.h"
+
+namespace {
+
+class Form1OnScreen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form1.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+        QApplication::processEvents();
+    }
+
+    template <typename T = QWidget> T *control(const char *name)
+    {
+        T *widget = form1.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QRect inWindow(QWidget *widget)
+    {
+        return QRect(widget->mapTo(&form1, QPoint(0, 0)), widget->size());
+    }
+
+    QList<QWidget *> othersThanPlayer()
+    {
+        return {form1.menuBar(),   control("Toolbar1"), control("Toolbar2"), control("List1"),
+                control("Label1"), control("Text1"),    control("Picture1"), control("StatusBar1")};
+    }
+
+    Form1 form1;
+};
+
+TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
+{
+    VlcMediaPlayer *player = form1.mediaPlayer1();
+    QWidget *video = player->findChild<QWidget *>(QStringLiteral("videoArea"));
+    ASSERT_NE(video, nullptr);
+    const WId videoWindow = video->winId();
+    const QRect normalGeometry = form1.geometry();
+    const QRect playerPlace = player->geometry();
+    const QRect screen = form1.screen()->geometry();
+    ASSERT_NE(normalGeometry.size(), screen.size());
+
+    control<QAction>("size_type_4")->trigger();
+
+    EXPECT_EQ(player->displaySize(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
+    QApplication::processEvents();
+    EXPECT_EQ(inWindow(player), QRect(QPoint(0, 0), screen.size()));
+    EXPECT_TRUE(video->isVisible());
+    for (QWidget *widget : othersThanPlayer())
+        EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
+
+    // Escape as the window system delivers it: to whatever has the focus in the window.
+    QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
+
+    EXPECT_EQ(player->displaySize(), 0);
+    EXPECT_TRUE(form1.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
+    QApplication::processEvents();
+    EXPECT_EQ(player->geometry(), playerPlace);
+    EXPECT_TRUE(inWindow(player).contains(inWindow(video)));
+    EXPECT_EQ(video->winId(), videoWindow); // the engine's window was never recreated
+    EXPECT_TRUE(player->isVisible());
+    for (QWidget *widget : othersThanPlayer())
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    // The menu still marks full screen: only the menu moves the marks.
+    EXPECT_TRUE(control<QAction>("size_type_4")->isChecked());
+
+    QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(form1.isVisible());
+}
+
+TEST_F(Form1OnScreen, WidgetsFollowTheLayoutInPixels)
+{
+    const int w = 900, h = 700;
+    form1.resize(w, h);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.size() == QSize(w, h); }));
+    QApplication::processEvents();
+
+    // Client coordinates are those of the central widget; with no window manager the
+    // outer size is the window's own. Player: left 2815 twips, right edge at W - 140.
+    QWidget *player = form1.mediaPlayer1();
+    EXPECT_EQ(player->geometry().left(), twipsToPixels(2815));
+    EXPECT_EQ(player->geometry().right() + 1, twipsToPixels(w * 15.0 - 140));
+    EXPECT_EQ(player->geometry().top(), twipsToPixels(1590));
+    QWidget *banner = control("Text1");
+    EXPECT_EQ(banner->geometry().right() + 1, twipsToPixels(w * 15.0 - 130));
+    QWidget *list = control("List1");
+    EXPECT_EQ(list->geometry(),
+              QRect(0, twipsToPixels(1305), twipsToPixels(2775), twipsToPixels(h * 15.0 - 2255)));
+}
+
+TEST_F(Form1OnScreen, DraggingTheSplitterHidesPlayerAndLogoAndWidensTheList)
+{
+    QWidget *splitter = control("Label1");
+    QWidget *list = control("List1");
+    QWidget *player = form1.mediaPlayer1();
+    QWidget *logo = control("Picture1");
+    const int listWidth = list->width();
+    const int playerLeft = player->x();
+
+    const QPoint grip(splitter->width() / 2, splitter->height() / 2);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, grip);
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_FALSE(logo->isVisible());
+
+    QTest::mouseMove(splitter, grip + QPoint(40, 0));
+    EXPECT_NEAR(list->width(), listWidth + 40, 1);
+    EXPECT_NEAR(player->x(), playerLeft + 40, 1);
+    EXPECT_EQ(splitter->x(), list->width() - 1); // 20 twips of overlap, as designed
+
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->rect().center());
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_TRUE(logo->isVisible());
+    // The logo is centred over the player, 40 twips above its centre.
+    EXPECT_NEAR(logo->geometry().center().x(), player->geometry().center().x(), 1);
+    EXPECT_NEAR(logo->geometry().center().y(), player->geometry().center().y() - twipsToPixels(40),
+                2);
+
+    // Moving with no button held changes nothing.
+    const QRect listAfter = list->geometry();
+    QTest::mouseMove(splitter, splitter->rect().center() + QPoint(30, 0));
+    EXPECT_EQ(list->geometry(), listAfter);
+}
+
+} // namespace
