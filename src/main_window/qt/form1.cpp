@@ -23,6 +23,7 @@
 #include "platform/twips.h"
 #include "playback/display_size.h"
 #include "playback/vlc/vlc_media_player.h"
+#include "shell/qt/shell_services.h"
 
 namespace {
 const QString kTitle = QStringLiteral("Korvel　Ver1.xx");
@@ -68,6 +69,7 @@ Form1::Form1(QWidget *parent)
     applyDesignGeometry();
     m_layout = std::make_unique<QtForm1Layout>(Form1LayoutWidgets{
         this, List1, Label1, MediaPlayer1, Text1, Picture1, Toolbar1, StatusBar1, {Toolbar2}});
+    m_shell = std::make_unique<ShellServices>(m_module1, this);
     connectEvents();
     // Key preview: the window sees each key press before the control that has the focus.
     qApp->installEventFilter(this);
@@ -381,14 +383,18 @@ void Form1::addFolderCommand()
 
 void Form1::propertiesCommand(bool fromToolbar)
 {
-    // The properties command goes here.
-    Q_UNUSED(fromToolbar);
+    if (fromToolbar)
+        m_shell->properties().fromToolbar();
+    else
+        m_shell->properties().fromMenu();
 }
 
 void Form1::volumeCommand(bool fromToolbar)
 {
-    // The volume command goes here.
-    Q_UNUSED(fromToolbar);
+    if (fromToolbar)
+        m_shell->volume().fromToolbar();
+    else
+        m_shell->volume().fromMenu();
 }
 
 void Form1::sizeTypeClick(int index)

@@ -17,6 +17,7 @@ class QToolBar;
 class QToolButton;
 class QStatusBar;
 class QtForm1Layout;
+class ShellServices;
 class SplitterBar;
 class VlcMediaPlayer;
 
@@ -81,4 +82,5 @@ private:
     std::unique_ptr<QtListBox> m_listBox;
     Module1 m_module1;
     std::unique_ptr<QtForm1Layout> m_layout;
+    std::unique_ptr<ShellServices> m_shell;
 };
