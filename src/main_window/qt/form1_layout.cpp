@@ -1,5 +1,6 @@
 #include "main_window/qt/form1_layout.h"
 
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
@@ -105,6 +106,9 @@ void QtForm1Layout::setFullScreen(bool fullScreen)
             }
         }
         m_fullScreen = true;
+        // The central widget takes the room of the hidden bars now, not at the next event,
+        // so that the player covers the window even when the window's size stays the same.
+        form1->layout()->activate();
         // The player must stay mapped: it is only raised and stretched over the window.
         m_w.MediaPlayer1->show();
         m_w.MediaPlayer1->raise();
@@ -126,6 +130,7 @@ void QtForm1Layout::setFullScreen(bool fullScreen)
                 widget->show();
         }
         m_saved.hidden.clear();
+        form1->layout()->activate();
         m_w.Picture1->raise();
         applyVisibility();
         // Back to the nominal places at once; the window's resize lays out again.
