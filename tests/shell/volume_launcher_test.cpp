@@ -86,8 +86,9 @@ TEST_P(VolumeChoiceOnPathTest, StartsFirstKnownProgramWithItsArguments)
     ASSERT_TRUE(waitForLines(chosen, 2 * once.size())) << "each command starts it again";
     EXPECT_EQ(markerLines(chosen), once + once);
     for (const QString &name : GetParam().installed) {
-        if (name != chosen)
+        if (name != chosen) {
             EXPECT_FALSE(QFile::exists(marker(name))) << qPrintable(name);
+        }
     }
     EXPECT_TRUE(messages.shown.isEmpty());
 }
