@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Korvel and its benchmarks, runs them all and prints one
+# table (median, minimum and maximum of each figure). Needs root for the cold start (it
+# drops the page cache) and a quiet machine: anything else running skews every figure.
+#   ./bench.sh [RUNS]        RUNS per figure, at least 5 (default 7)
+set -euo pipefail
+source "$(dirname "$0")/scripts/common.sh"
+KORVEL_BUILD=${KORVEL_BENCH_BUILD:-$KORVEL_ROOT/build-bench}
+korvel_install $KORVEL_BUILD_PACKAGES $KORVEL_RUN_PACKAGES xvfb xauth pulseaudio pulseaudio-utils
+korvel_build -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=ON >/dev/null
+korvel_runtime_dir
+runs=${1:-7}
+b=$KORVEL_BUILD/bench
+
+# Each figure on an X server of its own with no window manager. Raised priority keeps
+# other work on the machine from landing in the figures (root only; ignored otherwise).
+prio=()
+[ "$(id -u)" -eq 0 ] && prio=(nice -n -20)
+onx() { "${prio[@]}" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"; }
+
+echo
+echo "Korvel benchmarks, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $runs runs"
+echo
+echo "| figure | median | min | max | unit | goal | met | runs | beside it, same run |"
+echo "|---|---|---|---|---|---|---|---|---|"
+onx "$b/korvel_bench_start" "$KORVEL_BUILD/korvel" "$b/korvel_bench_empty_window" "$runs" || true
+onx "$b/korvel_bench_ui" "$runs" || true
+onx "$b/korvel_bench_gap" "$((runs + 1))" || true
