@@ -43,9 +43,9 @@ void VolumeCommand::fromMenu()
     try {
         m_launcher.startDetached(found.program, found.arguments);
     } catch (...) {
-        m_messages.showMessage(
-            QStringLiteral("ボリュームコントロール（%1）を起動できませんでした。")
-                .arg(found.program));
+        m_messages.showMessage(QStringLiteral("ボリュームコントロール（%1）を起動できませんでした。"
+                                              "インストールされているか確かめてください。")
+                                   .arg(found.program));
         throw;
     }
 }
