@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractSlider>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -371,6 +373,40 @@ TEST_F(Form1Test, EndOfStreamMovesToTheNextEntry)
     EXPECT_EQ(form.module1().nowIndex(), 1);
     EXPECT_EQ(selectedRow(), 0);
     EXPECT_EQ(playerFile(), path(1));
+}
+
+// The real engine, without a display: files it cannot play report their end with a failure,
+// the playlist moves on, and once every entry failed in a row it stops.
+TEST_F(Form1Test, UnplayableEntriesMoveOnThenStopAfterOneLap)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int i = 1; i <= 2; ++i) {
+        QFile noise(dir.filePath(QStringLiteral("noise%1.mpg").arg(i)));
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+        QByteArray bytes(64 * 1024, '\0');
+        quint32 x = 2463534242u * static_cast<quint32>(i);
+        for (char &b : bytes) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            b = static_cast<char>(x);
+        }
+        noise.write(bytes);
+        noise.close();
+        form.module1().ListAddFile(noise.fileName());
+    }
+    QSignalSpy ends(form.mediaPlayer1(), &VlcMediaPlayer::endOfStream);
+
+    action(QStringLiteral("next"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.count() >= 2; }, 60000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ends.count(), 2);
+    for (const QList<QVariant> &end : ends)
+        EXPECT_NE(end.at(0).toInt(), 0);
+    EXPECT_EQ(form.module1().nowIndex(), 2) << "stopped on the last failing entry";
+    EXPECT_EQ(selectedRow(), 1);
 }
 
 } // namespace
