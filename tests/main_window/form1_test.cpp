@@ -37,9 +37,9 @@ QString path(int entry)
     return QStringLiteral("/m/%1.mpg").arg(entry);
 }
 
-/// The real window, shown and active so that shortcuts reach it. No test lets the event loop
-/// run after a file went to the player: the engine's reply to these missing files would move
-/// the playlist on by itself.
+/// The real window, shown and active so that shortcuts reach it. The routing tests check the
+/// state before the event loop runs again: the player's reply to their missing files would
+/// move the playlist on by itself.
 class Form1Test : public testing::Test {
 protected:
     Form1 form;
