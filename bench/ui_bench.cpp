@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QListWidget>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -237,7 +238,24 @@ void childAddFolder()
             .split(QLatin1Char(';')),
         QDir::Files, QDir::Name);
     report("floor_listing", double(bench::monotonicNs() - l0) / 1e6);
-    (void)names;
+
+    QStringList rows;
+    for (int i = 0; i < names.size(); ++i)
+        rows.append(QString::number(i + 1) + QLatin1String("  ") + names[i]);
+    QStringListModel model;
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    view.resize(185, 472);
+    PaintWatch watch(view.viewport());
+    view.show();
+    waitUntil([&] { return watch.flushed; });
+    waitForIdle();
+    watch.arm();
+    const long long m0 = bench::monotonicNs();
+    model.setStringList(rows);
+    waitUntil([&] { return watch.flushed; });
+    report("floor_model", double(bench::monotonicNs() - m0) / 1e6);
 }
 
 /// The per-append rebuild of Module1 against a naive list that makes one item per row and
@@ -352,8 +370,10 @@ int main(int argc, char **argv)
                    "from the click on the dialog's choose button", runs);
         bench::row("add a folder of 10000 (+2000 others): until idle",
                    bench::stats(v["folder_idle"]), "ms", 100,
-                   "floor: listing the names " +
-                       bench::fmt("%.1f ms", bench::stats(v["floor_listing"]).median),
+                   "floors: listing the names " +
+                       bench::fmt("%.1f ms", bench::stats(v["floor_listing"]).median) +
+                       ", a 10000-row list model shown " +
+                       bench::fmt("%.1f ms", bench::stats(v["floor_model"]).median),
                    runs);
     }
 
