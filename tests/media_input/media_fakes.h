@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include <QStringList>
@@ -13,6 +14,11 @@
 #include "media_input/open_file_dialog_port.h"
 #include "platform/user_message_port.h"
 #include "playlist/list_box_port.h"
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 /// The open-file dialog: answers each showOpen with the next queued path ("" = cancel).
 class FakeOpenFileDialog : public OpenFileDialogPort {
