@@ -19,6 +19,7 @@
 #include "main_window/qt/icons.h"
 #include "main_window/qt/splitter_bar.h"
 #include "main_window/toolbar_dispatch.h"
+#include "media_input/qt/qt_media_input.h"
 #include "platform/event_guard.h"
 #include "platform/twips.h"
 #include "playback/display_size.h"
@@ -70,6 +71,7 @@ Form1::Form1(QWidget *parent)
     m_layout = std::make_unique<QtForm1Layout>(Form1LayoutWidgets{
         this, List1, Label1, MediaPlayer1, Text1, Picture1, Toolbar1, StatusBar1, {Toolbar2}});
     m_shell = std::make_unique<ShellServices>(m_module1, this);
+    m_mediaInput = std::make_unique<QtMediaInput>(this, m_module1);
     connectEvents();
     // Key preview: the window sees each key press before the control that has the focus.
     qApp->installEventFilter(this);
@@ -372,13 +374,12 @@ void Form1::mediaPlayer1EndOfStream(int result)
 
 void Form1::addFileCommand(bool fromToolbar)
 {
-    // The add-file command goes here.
-    Q_UNUSED(fromToolbar);
+    m_mediaInput->addFile(fromToolbar ? AddFileSource::Toolbar : AddFileSource::Menu);
 }
 
 void Form1::addFolderCommand()
 {
-    // The add-folder command goes here.
+    m_mediaInput->addFolder();
 }
 
 void Form1::propertiesCommand(bool fromToolbar)

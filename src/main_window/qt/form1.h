@@ -17,6 +17,7 @@ class QToolBar;
 class QToolButton;
 class QStatusBar;
 class QtForm1Layout;
+class QtMediaInput;
 class ShellServices;
 class SplitterBar;
 class VlcMediaPlayer;
@@ -83,4 +84,5 @@ private:
     Module1 m_module1;
     std::unique_ptr<QtForm1Layout> m_layout;
     std::unique_ptr<ShellServices> m_shell;
+    std::unique_ptr<QtMediaInput> m_mediaInput;
 };
