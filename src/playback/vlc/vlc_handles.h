@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include <QByteArray>
 
 #include <vlc/vlc.h>
 
@@ -19,6 +22,15 @@ struct VlcMediaListRelease {
 };
 
 using VlcInstancePtr = std::unique_ptr<libvlc_instance_t, VlcInstanceRelease>;
+/// The engine instance is shared: see sharedVlcInstance().
+using VlcSharedInstance = std::shared_ptr<libvlc_instance_t>;
 using VlcPlayerPtr = std::unique_ptr<libvlc_media_player_t, VlcPlayerRelease>;
 using VlcMediaPtr = std::unique_ptr<libvlc_media_t, VlcMediaRelease>;
 using VlcMediaListPtr = std::unique_ptr<libvlc_media_list_t, VlcMediaListRelease>;
+
+/// The one engine instance of the process for these start options, made on first use and
+/// kept until the process ends. Releasing the last instance unloads the engine's plugins,
+/// and the MIDI synthesiser's sound-font library cannot be loaded a second time in the same
+/// process (it registers its types with GLib once): a second player would then hang.
+/// Returns null when the engine cannot start.
+VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options);

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -29,6 +32,8 @@ constexpr libvlc_event_type_t kPlayerEvents[] = {
     libvlc_MediaPlayerSeekableChanged,
 };
 
+std::mutex instancesLock;
+
 // A playlist that lists itself, or playlists that list each other, must not run forever.
 constexpr int kMaxItemsPerEntry = 1000;
 
@@ -44,6 +49,25 @@ QByteArray soundFontOption()
 }
 
 } // namespace
+
+VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
+{
+    // Held for the life of the process, one per set of options.
+    static std::map<std::vector<QByteArray>, VlcSharedInstance> instances;
+    std::lock_guard<std::mutex> lock(instancesLock);
+    VlcSharedInstance &slot = instances[options];
+    if (!slot) {
+        std::vector<const char *> argv;
+        for (const QByteArray &a : options)
+            argv.push_back(a.constData());
+        libvlc_instance_t *made = libvlc_new(static_cast<int>(argv.size()), argv.data());
+        if (!made)
+            return nullptr;
+        libvlc_set_user_agent(made, "Korvel", "Korvel/1.0");
+        slot = VlcSharedInstance(made, VlcInstanceRelease());
+    }
+    return slot;
+}
 
 struct VlcMediaPlayer::Private {
     enum class State {
@@ -77,11 +101,12 @@ struct VlcMediaPlayer::Private {
     State state = State::Empty;
 
     // Declared in this order so that the instance is released last.
-    VlcInstancePtr instance;
+    VlcSharedInstance instance;
     VlcPlayerPtr player;
     VlcMediaPtr media;   // the loaded file
     VlcMediaPtr current; // what the engine plays now: the file or one of its playlist items
     std::deque<VlcMediaPtr> pendingItems;
+    QString nowPlaying;
 
     // Every start of an item gets a new number; events of an earlier item are dropped.
     std::atomic<quint64> generation{0};
@@ -93,6 +118,8 @@ struct VlcMediaPlayer::Private {
     MediaProblem lastProblem = MediaProblem::None;
     // Per item.
     int streamsAdded = 0;
+    bool playingSeen = false;
+    bool startAnnounced = false;
     int videoStreams = 0;
     qint64 length = 0;
 
@@ -112,6 +139,7 @@ struct VlcMediaPlayer::Private {
     void reportFailure(MediaProblem problem);
     void stopEngine(bool keepPicture = false);
 
+    void announceStart();
     void setPicture(bool on);
     void setMessage(const QString &text);
     void applyScale();
@@ -239,6 +267,11 @@ bool VlcMediaPlayer::hasPicture() const
     return d->picture;
 }
 
+QString VlcMediaPlayer::nowPlaying() const
+{
+    return d->state == Private::State::Running ? d->nowPlaying : QString();
+}
+
 QString VlcMediaPlayer::message() const
 {
     return d->messageLabel->isHidden() ? QString() : d->messageLabel->text();
@@ -248,23 +281,18 @@ void VlcMediaPlayer::Private::ensureEngine()
 {
     if (player)
         return;
-    QList<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
-                              "--no-metadata-network-access"};
+    std::vector<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
+                                    "--no-metadata-network-access"};
     if (options.headless)
-        args << "--aout=dummy";
+        args.emplace_back("--aout=dummy");
     if (!videoOutput)
-        args << "--vout=dummy";
+        args.emplace_back("--vout=dummy");
     const QByteArray soundFont = soundFontOption();
     if (!soundFont.isEmpty())
-        args << soundFont;
-    std::vector<const char *> argv;
-    for (const QByteArray &a : args)
-        argv.push_back(a.constData());
-
-    instance.reset(libvlc_new(static_cast<int>(argv.size()), argv.data()));
+        args.push_back(soundFont);
+    instance = sharedVlcInstance(args);
     if (!instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
-    libvlc_set_user_agent(instance.get(), "Korvel", "Korvel/1.0");
     player.reset(libvlc_media_player_new(instance.get()));
     if (!player) {
         instance.reset();
@@ -334,12 +362,14 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
     switch (event.type) {
     case libvlc_MediaPlayerPlaying:
         applyAudio();
-        emit q->started();
+        playingSeen = true;
+        announceStart();
         break;
     case libvlc_MediaPlayerESAdded:
         ++streamsAdded;
         if (event.value == libvlc_track_video)
             ++videoStreams;
+        announceStart();
         break;
     case libvlc_MediaPlayerVout:
         pictureHeldOver = false;
@@ -432,10 +462,16 @@ bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
     stopEngine(true);
     ++itemsStarted;
     streamsAdded = 0;
+    playingSeen = false;
+    startAnnounced = false;
     videoStreams = 0;
     length = 0;
     pictureHeldOver = picture;
     current = std::move(item);
+    char *mrl = libvlc_media_get_mrl(current.get());
+    const QUrl url(QString::fromUtf8(mrl));
+    libvlc_free(mrl);
+    nowPlaying = url.isLocalFile() ? url.toLocalFile() : url.toString();
     libvlc_media_player_set_media(player.get(), current.get());
     // Each item starts with a new number, after the last one was stopped (stop waits for
     // the engine's threads), so that late events of the old one are told apart.
@@ -446,6 +482,12 @@ bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
 
 void VlcMediaPlayer::Private::itemFinished(bool failed)
 {
+    // An item without video that ended before its clock ticked still takes down a picture
+    // held over from the item before.
+    if (videoStreams == 0) {
+        pictureHeldOver = false;
+        setPicture(false);
+    }
     // A playlist file ends at once, having listed its items: play them in its place.
     VlcMediaListPtr subItems(libvlc_media_subitems(current.get()));
     int added = 0;
@@ -485,8 +527,10 @@ void VlcMediaPlayer::Private::entryFinished()
     const quint64 ended = generation.load();
     emit q->endOfStream(0);
     // The handler may have started the next file already; its picture decides then.
-    if (generation.load() == ended)
+    if (generation.load() == ended) {
         setPicture(false);
+        strip->reset();
+    }
 }
 
 void VlcMediaPlayer::Private::failLater(MediaProblem problem)
@@ -529,6 +573,16 @@ void VlcMediaPlayer::Private::stopEngine(bool keepPicture)
     if (!keepPicture)
         setPicture(false);
     strip->reset();
+}
+
+// Started means playing with at least one stream: a playlist file, which only lists its
+// items, and a file the engine cannot make sense of never start.
+void VlcMediaPlayer::Private::announceStart()
+{
+    if (startAnnounced || !playingSeen || streamsAdded == 0)
+        return;
+    startAnnounced = true;
+    emit q->started();
 }
 
 void VlcMediaPlayer::Private::setPicture(bool on)

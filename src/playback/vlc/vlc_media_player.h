@@ -32,6 +32,9 @@ public:
     QString fileName() const;
     /// True while a video picture is being shown (the logo then stays behind it).
     bool hasPicture() const;
+    /// What the engine plays now: the loaded file, or the item of its playlist that plays,
+    /// as a local path (an address for items that are not local files); empty when none.
+    QString nowPlaying() const;
     /// The message shown in the player area (a file that cannot be played); empty when none.
     QString message() const;
 
@@ -43,7 +46,8 @@ signals:
     void pictureChanged(bool hasPicture);
     /// Full screen (display size 3) was entered or left; the window makes room for it.
     void fullScreenChanged(bool fullScreen);
-    /// The engine began playing the current media (or the next item of its playlist).
+    /// The engine began playing the current media, or the next item of its playlist, with at
+    /// least one stream found in it.
     void started();
     /// The message in the player area changed; empty when it went away. While a message
     /// shows, the area has something to say even without a picture.

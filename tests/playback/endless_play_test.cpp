@@ -1,0 +1,142 @@
+// Endless play end to end: the playlist and the real engine (headless), wired as the main
+// window wires them, moving on by itself at each end of stream.
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "playback/vlc/vlc_media_player.h"
+#include "playlist/module1.h"
+#include "support/fakes.h"
+#include "support/test_media.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+
+void ensureRuntimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    static QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+}
+
+struct EndlessPlay : testing::Test {
+    TestMediaFolder media;
+    FakeListBox list;
+    std::unique_ptr<VlcMediaPlayer> player;
+    std::unique_ptr<Module1> module1;
+    // What started, and the row selected at that moment.
+    QStringList started;
+    QList<int> selectedRows;
+    QList<int> results;
+    // Milliseconds from each end of stream to the next file playing.
+    QList<qint64> gaps;
+    QElapsedTimer sinceEnd;
+
+    void SetUp() override
+    {
+        ensureRuntimeDir();
+        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{true});
+        module1 = std::make_unique<Module1>(list, *player);
+        list.module1 = module1.get();
+        QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [this](int result) {
+            results << result;
+            sinceEnd.start();
+            module1->mediaEnded(result);
+        });
+        QObject::connect(player.get(), &VlcMediaPlayer::started, [this] {
+            if (sinceEnd.isValid())
+                gaps << sinceEnd.elapsed();
+            started << QFileInfo(player->nowPlaying()).fileName();
+            selectedRows << list.selected;
+        });
+    }
+
+    bool waitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < kTimeoutMs)
+            QTest::qWait(5);
+        return done();
+    }
+};
+
+TEST_F(EndlessPlay, PlaysEveryEntryThenStartsAgainAtTheFirst)
+{
+    for (const char *name : {"one", "two", "three"})
+        module1->ListAddFile(media.make("mp3", name, 0.3));
+
+    module1->ListNextFile();
+
+    ASSERT_TRUE(waitFor([this] { return started.size() >= 4; })) << started.join(' ').toStdString();
+    EXPECT_EQ(started.mid(0, 4), QStringList({"one.mp3", "two.mp3", "three.mp3", "one.mp3"}));
+    EXPECT_EQ(selectedRows.mid(0, 4), QList<int>({0, 1, 2, 0}));
+    EXPECT_EQ(results.mid(0, 3), QList<int>({0, 0, 0}));
+
+    // Not an assertion: the figure is reported for the record.
+    std::cout << "[ gap      ] end of stream to the next file playing (ms):";
+    for (qint64 g : gaps)
+        std::cout << ' ' << g;
+    std::cout << std::endl;
+}
+
+TEST_F(EndlessPlay, VideoAndAudioAlternate)
+{
+    module1->ListAddFile(media.make("mpg", "film", 0.3));
+    module1->ListAddFile(media.make("wma", "song", 0.3));
+    QSignalSpy pictures(player.get(), &VlcMediaPlayer::pictureChanged);
+
+    module1->ListNextFile();
+
+    ASSERT_TRUE(waitFor([this] { return started.size() >= 3; }));
+    EXPECT_EQ(started.mid(0, 3), QStringList({"film.mpg", "song.wma", "film.mpg"}));
+    EXPECT_GE(pictures.count(), 2) << "the picture came and went with the video";
+    std::cout << "[ gap      ] video/audio, end of stream to next playing (ms):";
+    for (qint64 g : gaps)
+        std::cout << ' ' << g;
+    std::cout << std::endl;
+}
+
+TEST_F(EndlessPlay, SkipsAnUnplayableEntryAndGoesOn)
+{
+    module1->ListAddFile(media.make("mp3", "one", 0.3));
+    module1->ListAddFile(media.filePath("missing.mp3"));
+    module1->ListAddFile(media.make("au", "three", 0.3));
+
+    module1->ListNextFile();
+
+    ASSERT_TRUE(waitFor([this] { return started.size() >= 3; }));
+    EXPECT_EQ(started.mid(0, 3), QStringList({"one.mp3", "three.au", "one.mp3"}));
+    EXPECT_EQ(results.mid(0, 3), QList<int>({0, 1, 0}));
+}
+
+TEST_F(EndlessPlay, APlaylistOfUnplayableFilesStopsAfterOneLap)
+{
+    module1->ListAddFile(media.filePath("missing.mp3"));
+    module1->ListAddFile(media.writeFile("noise.mpg", TestMediaFolder::noise(20000)));
+    module1->ListAddFile(media.writeFile("empty.wma", {}));
+
+    module1->ListNextFile();
+
+    ASSERT_TRUE(waitFor([this] { return results.size() >= 3; }));
+    // Long enough for a fourth attempt to have come and gone if the lap guard failed.
+    QTest::qWait(300);
+    EXPECT_EQ(results, QList<int>({1, 1, 1}));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(list.selected, 2) << "the last entry tried stays selected";
+    EXPECT_FALSE(player->message().isEmpty()) << "the last failure stays on show";
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+// End-to-end tests of MediaPlayer1 with the real engine, headless, on media made here.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+#include "platform/platform_error.h"
+#include "playback/vlc/vlc_media_player.h"
+#include "support/test_media.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// Generous: a media end that never comes fails the test here instead of hanging it.
+constexpr int kEndTimeoutMs = 10000;
+
+// libVLC prints a warning per video without a private runtime folder.
+void ensureRuntimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    static QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+}
+
+class PlayerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureRuntimeDir();
+        // Made once for the whole program: every suite below plays from the same folder.
+        if (!media) {
+            media = new TestMediaFolder;
+            for (const QString &ext : TestMediaFolder::mediaExtensions())
+                media->make(ext);
+        }
+    }
+
+    void SetUp() override
+    {
+        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{true});
+        ends = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::endOfStream);
+        starts = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::started);
+        pictures = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::pictureChanged);
+        connect(player.get(), &VlcMediaPlayer::started,
+                [this] { itemsPlayed << player->nowPlaying(); });
+    }
+
+    template <typename... Args> static void connect(Args &&...args)
+    {
+        QObject::connect(std::forward<Args>(args)...);
+    }
+
+    /// Waits for the next end of stream and returns its result.
+    int waitForEnd()
+    {
+        const qsizetype before = ends->count();
+        if (ends->count() == before && !ends->wait(kEndTimeoutMs))
+            ADD_FAILURE() << "no end of stream for " << player->fileName().toStdString();
+        return ends->count() > before ? ends->last().at(0).toInt() : -1;
+    }
+
+    bool sawPicture() const
+    {
+        for (const QList<QVariant> &args : *pictures)
+            if (args.at(0).toBool())
+                return true;
+        return false;
+    }
+
+    static TestMediaFolder *media;
+    std::unique_ptr<VlcMediaPlayer> player;
+    std::unique_ptr<QSignalSpy> ends;
+    std::unique_ptr<QSignalSpy> starts;
+    std::unique_ptr<QSignalSpy> pictures;
+    QStringList itemsPlayed;
+};
+
+TestMediaFolder *PlayerTest::media = nullptr;
+
+TEST_F(PlayerTest, EndOfStreamArrivesOnTheUiThreadAfterTheMediaPlayed)
+{
+    QThread *endThread = nullptr;
+    connect(player.get(), &VlcMediaPlayer::endOfStream,
+            [&endThread] { endThread = QThread::currentThread(); });
+
+    player->setFileName(media->filePath("clip.mp3"));
+
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(endThread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(starts->count(), 1);
+    EXPECT_FALSE(player->hasPicture());
+    EXPECT_FALSE(sawPicture()) << "audio only shows no picture";
+    EXPECT_TRUE(player->message().isEmpty());
+    EXPECT_EQ(player->fileName(), media->filePath("clip.mp3"));
+}
+
+// Every listed type plays to its end; the video types show a picture while they play.
+struct TypeCase {
+    const char *ext;
+    bool video;
+};
+
+class EveryType : public PlayerTest, public testing::WithParamInterface<TypeCase> {};
+
+TEST_P(EveryType, PlaysToItsEnd)
+{
+    player->setFileName(media->filePath(QStringLiteral("clip.") + GetParam().ext));
+
+    EXPECT_EQ(waitForEnd(), 0) << player->message().toStdString();
+    EXPECT_GE(starts->count(), 1);
+    EXPECT_TRUE(player->message().isEmpty());
+    EXPECT_EQ(sawPicture(), GetParam().video);
+    EXPECT_FALSE(player->hasPicture()) << "the picture goes when the media ended";
+    EXPECT_EQ(ends->count(), 1) << "one end of stream per entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListedTypes, EveryType,
+    testing::Values(TypeCase{"mpg", true}, TypeCase{"mpeg", true}, TypeCase{"mpe", true},
+                    TypeCase{"m1v", true}, TypeCase{"mpa", false}, TypeCase{"mp2", false},
+                    TypeCase{"mp3", false}, TypeCase{"avi", true}, TypeCase{"asf", true},
+                    TypeCase{"wma", false}, TypeCase{"mov", true}, TypeCase{"qt", true},
+                    TypeCase{"aif", false}, TypeCase{"aiff", false}, TypeCase{"aifc", false},
+                    TypeCase{"au", false}, TypeCase{"snd", false}, TypeCase{"rm", true},
+                    TypeCase{"mid", false}, TypeCase{"rmi", false}, TypeCase{"asx", false},
+                    TypeCase{"wax", false}, TypeCase{"ram", false}),
+    [](const auto &info) { return std::string(info.param.ext); });
+
+// Files that cannot be played: a message in the area, a non-zero end, no hang, and the
+// player still plays the next good file.
+struct BadCase {
+    const char *name;
+    const char *file;
+    const char *reason;
+    std::function<void(TestMediaFolder &, const QString &path)> make;
+};
+
+class CannotPlay : public PlayerTest, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(CannotPlay, ShowsWhyAndReportsAFailedEnd)
+{
+    const BadCase &c = GetParam();
+    const QString path = media->filePath(QString::fromUtf8(c.file));
+    QFile::remove(path);
+    if (c.make)
+        c.make(*media, path);
+
+    player->setFileName(path);
+
+    EXPECT_NE(waitForEnd(), 0);
+    EXPECT_EQ(ends->count(), 1);
+    const QString message = player->message();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("再生できません: ") + QString::fromUtf8(c.file)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+    EXPECT_FALSE(player->hasPicture());
+
+    player->setFileName(media->filePath("clip.mp3"));
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_TRUE(player->message().isEmpty());
+}
+
+QByteArray head(const QString &path, int bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(bytes) : QByteArray();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, CannotPlay,
+    testing::Values(BadCase{"Missing", "gone.mp3", "ファイルが見つかりません", nullptr},
+                    BadCase{
+                        "Empty", "empty.mp3", "ファイルが空です",
+                        [](TestMediaFolder &m, const QString &) { m.writeFile("empty.mp3", {}); }},
+                    BadCase{"RandomBytes", "noise.mpg", "壊れています",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.writeFile("noise.mpg", TestMediaFolder::noise(20000));
+                            }},
+                    BadCase{"Truncated", "cut.avi", "壊れています",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.writeFile("cut.avi", head(m.filePath("clip.avi"), 2000));
+                            }},
+                    BadCase{"TextNamedLikeVideo", "notes.mpg", "壊れています",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.writeFile("notes.mpg", "These are not moving pictures.\n");
+                            }},
+                    BadCase{"Folder", "folder.mpg", "フォルダー",
+                            [](TestMediaFolder &, const QString &path) { QDir().mkpath(path); }},
+                    BadCase{"NamedPipe", "pipe.mp3", "通常のファイルではありません",
+                            [](TestMediaFolder &, const QString &path) {
+                                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                            }},
+                    BadCase{"PlaylistOfMissingItems", "lost.asx", "再生できる項目がありません",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.makePlaylist("lost.asx", {"nothere1.mp3", "nothere2.mp3"});
+                            }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, UnreadableFileCannotPlay)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString path = media->writeFile("locked.mp3", head(media->filePath("clip.mp3"), 4000));
+    QFile::setPermissions(path, QFile::WriteOwner);
+
+    player->setFileName(path);
+
+    EXPECT_NE(waitForEnd(), 0);
+    EXPECT_TRUE(player->message().contains(QStringLiteral("読み取りが許可されていません")));
+}
+
+TEST_F(PlayerTest, PlaylistPlaysItsItemsInOrderAsOneEntry)
+{
+    QDir(media->path()).mkpath("sub");
+    media->make("mp3", "sub/second");
+    media->make("wma", "third");
+    // Relative items are found next to the playlist; a missing one is passed over.
+    const QString list =
+        media->makePlaylist("three.ram", {"clip.mp3", "sub/second.mp3", "gone.mp3", "third.wma"});
+
+    player->setFileName(list);
+
+    EXPECT_EQ(waitForEnd(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends->count(), 1) << "one end of stream after the last item";
+    EXPECT_EQ(itemsPlayed,
+              QStringList({media->filePath("clip.mp3"), media->filePath("sub/second.mp3"),
+                           media->filePath("third.wma")}));
+    EXPECT_TRUE(player->message().isEmpty());
+}
+
+TEST_F(PlayerTest, NextFileThenPlayStartsItOnce)
+{
+    // Next and previous send the file and then a play request while it is starting.
+    player->setFileName(media->filePath("clip.wma"));
+    player->play();
+    player->play();
+
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(starts->count(), 1);
+    EXPECT_EQ(ends->count(), 1);
+}
+
+TEST_F(PlayerTest, StopThenPlayStartsAgainFromTheBeginning)
+{
+    player->setFileName(media->filePath("clip.avi"));
+    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+
+    player->stop();
+    EXPECT_FALSE(player->hasPicture());
+    EXPECT_EQ(player->fileName(), media->filePath("clip.avi")) << "stop keeps the file";
+    player->stop(); // a second stop is quiet
+
+    player->play();
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(ends->count(), 1) << "the stopped run reports no end";
+    EXPECT_EQ(starts->count(), 2);
+}
+
+TEST_F(PlayerTest, PlayAfterTheEndPlaysTheFileAgain)
+{
+    player->setFileName(media->filePath("clip.mp3"));
+    ASSERT_EQ(waitForEnd(), 0);
+
+    player->play();
+
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(starts->count(), 2);
+}
+
+TEST_F(PlayerTest, CloseUnloadsAndReportsNoEnd)
+{
+    player->setFileName(media->filePath("clip.avi"));
+    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+
+    player->close();
+
+    EXPECT_TRUE(player->fileName().isEmpty());
+    EXPECT_FALSE(player->hasPicture());
+    player->play();    // nothing loaded: quiet
+    QTest::qWait(600); // longer than the clip: a stray end would have arrived by now
+    EXPECT_EQ(ends->count(), 0);
+    EXPECT_EQ(starts->count(), 1);
+}
+
+TEST_F(PlayerTest, RequestsWithNoFileAreQuiet)
+{
+    EXPECT_NO_THROW(player->play());
+    EXPECT_NO_THROW(player->stop());
+    EXPECT_NO_THROW(player->close());
+    EXPECT_NO_THROW(player->setFileName(QString()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends->count(), 0);
+    EXPECT_EQ(starts->count(), 0);
+    EXPECT_TRUE(player->message().isEmpty());
+}
+
+TEST_F(PlayerTest, EmptyPathUnloadsAFailedFile)
+{
+    player->setFileName(media->filePath("gone.mp3"));
+    player->setFileName(QString());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ends->count(), 0) << "the unloaded file's failure is not reported";
+    EXPECT_TRUE(player->message().isEmpty());
+    EXPECT_TRUE(player->fileName().isEmpty());
+}
+
+TEST_F(PlayerTest, DisplaySizeKeepsTheValueAndRejectsOthers)
+{
+    QSignalSpy fullScreen(player.get(), &VlcMediaPlayer::fullScreenChanged);
+    EXPECT_EQ(player->displaySize(), 0);
+
+    player->setDisplaySize(2);
+    player->setDisplaySize(1);
+    EXPECT_EQ(player->displaySize(), 1);
+    EXPECT_EQ(fullScreen.count(), 0);
+
+    EXPECT_THROW(player->setDisplaySize(4), PlatformError);
+    EXPECT_THROW(player->setDisplaySize(-1), PlatformError);
+    EXPECT_EQ(player->displaySize(), 1) << "a rejected value changes nothing";
+
+    player->setDisplaySize(3);
+    player->setDisplaySize(3);
+    player->setDisplaySize(0);
+    ASSERT_EQ(fullScreen.count(), 2) << "entering and leaving, once each";
+    EXPECT_TRUE(fullScreen.at(0).at(0).toBool());
+    EXPECT_FALSE(fullScreen.at(1).at(0).toBool());
+    EXPECT_EQ(player->displaySize(), 0);
+}
+
+TEST_F(PlayerTest, DisplaySizeHoldsWhilePlaying)
+{
+    player->setDisplaySize(2);
+    player->setFileName(media->filePath("clip.avi"));
+    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+    player->setDisplaySize(3);
+    EXPECT_EQ(player->displaySize(), 3);
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(player->displaySize(), 3);
+}
+
+TEST_F(PlayerTest, ControlStripNamesEveryControlAndKeepsTheVolume)
+{
+    auto *volume = player->findChild<QAbstractSlider *>("volumeSlider");
+    auto *position = player->findChild<QAbstractSlider *>("positionSlider");
+    auto *mute = player->findChild<QToolButton *>("muteButton");
+    auto *time = player->findChild<QLabel *>("timeLabel");
+    ASSERT_TRUE(volume && position && mute && time);
+    for (QWidget *w : {static_cast<QWidget *>(volume), static_cast<QWidget *>(position),
+                       static_cast<QWidget *>(mute), static_cast<QWidget *>(time)})
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+
+    volume->setValue(40);
+    mute->click();
+    player->setFileName(media->filePath("clip.mp3"));
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(volume->value(), 40);
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_EQ(time->text(), QStringLiteral("0:00 / 0:00")) << "the strip resets at the end";
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+/// Short media files made on the spot for tests: every one of the 23 listed types, broken
+/// files for the cannot-play cases, and the playlist texts. Encoded types come from ffmpeg;
+/// MIDI and the playlists are written here. Files live in a temporary folder that goes
+/// away with the object.
+class TestMediaFolder {
+public:
+    /// The 23 extensions the program lists, without the dot.
+    static const QStringList &mediaExtensions();
+
+    TestMediaFolder();
+
+    /// The folder holding the files.
+    QString path() const { return m_dir.path(); }
+    /// Full path of a file name inside the folder (the file need not exist).
+    QString filePath(const QString &name) const;
+
+    /// Makes "<baseName>.<ext>", a clip of about `seconds` (MIDI: one short note) and
+    /// returns its path. ext is one of mediaExtensions(), or "asx"/"wax"/"ram" which
+    /// make a playlist of `items` (see makePlaylist). Throws std::runtime_error when the
+    /// encoder fails.
+    QString make(const QString &ext, const QString &baseName = QStringLiteral("clip"),
+                 double seconds = 0.4);
+    /// Writes a playlist file `name` (its type from the extension: .asx/.wax or .ram)
+    /// listing items as given: plain names are relative to the folder.
+    QString makePlaylist(const QString &name, const QStringList &items);
+    /// Writes raw bytes to `name` and returns its path.
+    QString writeFile(const QString &name, const QByteArray &bytes);
+    /// `count` bytes of fixed pseudo-random noise (the same every run).
+    static QByteArray noise(int count);
+
+    /// A tiny standard MIDI file: one note of about `seconds`.
+    static QByteArray midiFile(double seconds);
+    /// The same wrapped in a RIFF "RMID" container.
+    static QByteArray rmiFile(double seconds);
+
+private:
+    QTemporaryDir m_dir;
+};
