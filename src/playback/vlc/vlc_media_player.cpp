@@ -283,8 +283,11 @@ void VlcMediaPlayer::Private::ensureEngine()
         return;
     std::vector<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
                                     "--no-metadata-network-access"};
-    if (options.headless)
+    if (options.headless) {
         args.emplace_back("--aout=dummy");
+        // Nothing is shown: probing graphics hardware would only cost time and print noise.
+        args.emplace_back("--avcodec-hw=none");
+    }
     if (!videoOutput)
         args.emplace_back("--vout=dummy");
     const QByteArray soundFont = soundFontOption();
