@@ -213,6 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
                             [](TestMediaFolder &, const QString &path) {
                                 ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                             }},
+                    BadCase{"PlaylistListingItself", "loop.wax", "再生できる項目がありません",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.makePlaylist("loop.wax", {"loop.wax"});
+                            }},
                     BadCase{"PlaylistOfMissingItems", "lost.asx", "再生できる項目がありません",
                             [](TestMediaFolder &m, const QString &) {
                                 m.makePlaylist("lost.asx", {"nothere1.mp3", "nothere2.mp3"});
@@ -237,9 +241,13 @@ TEST_F(PlayerTest, PlaylistPlaysItsItemsInOrderAsOneEntry)
     QDir(media->path()).mkpath("sub");
     media->make("mp3", "sub/second");
     media->make("wma", "third");
-    // Relative items are found next to the playlist; a missing one is passed over.
-    const QString list =
-        media->makePlaylist("three.ram", {"clip.mp3", "sub/second.mp3", "gone.mp3", "third.wma"});
+    const QString pipe = media->filePath("sub/pipe.mp3");
+    QFile::remove(pipe);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Relative items are found next to the playlist; a missing one and a named pipe (which
+    // would block the engine) are passed over.
+    const QString list = media->makePlaylist(
+        "three.ram", {"clip.mp3", "sub/second.mp3", "gone.mp3", "sub/pipe.mp3", "third.wma"});
 
     player->setFileName(list);
 

@@ -34,8 +34,9 @@ constexpr libvlc_event_type_t kPlayerEvents[] = {
 
 std::mutex instancesLock;
 
-// A playlist that lists itself, or playlists that list each other, must not run forever.
-constexpr int kMaxItemsPerEntry = 1000;
+// Playlists may list playlists; one that lists itself, or two that list each other, must not
+// go on forever.
+constexpr int kMaxPlaylistDepth = 8;
 
 // General MIDI needs a sound font; the small one is preferred over the system default.
 QByteArray soundFontOption()
@@ -105,14 +106,18 @@ struct VlcMediaPlayer::Private {
     VlcPlayerPtr player;
     VlcMediaPtr media;   // the loaded file
     VlcMediaPtr current; // what the engine plays now: the file or one of its playlist items
-    std::deque<VlcMediaPtr> pendingItems;
+    struct PendingItem {
+        VlcMediaPtr media;
+        int depth; // 1 for the items of the file itself, 2 for theirs, ...
+    };
+    std::deque<PendingItem> pendingItems;
+    int currentDepth = 0;
     QString nowPlaying;
 
     // Every start of an item gets a new number; events of an earlier item are dropped.
     std::atomic<quint64> generation{0};
 
     // Per entry (the file, with all its playlist items).
-    int itemsStarted = 0;
     bool anyItemPlayed = false;
     bool wasPlaylist = false;
     MediaProblem lastProblem = MediaProblem::None;
@@ -410,7 +415,7 @@ void VlcMediaPlayer::Private::startEntry()
     pendingItems.clear();
     current.reset();
     media.reset();
-    itemsStarted = 0;
+    currentDepth = 0;
     anyItemPlayed = false;
     wasPlaylist = false;
     lastProblem = MediaProblem::None;
@@ -437,8 +442,9 @@ void VlcMediaPlayer::Private::startEntry()
 // Starts the next playlist item that passes the file check; false when none is left.
 bool VlcMediaPlayer::Private::startNextItem()
 {
-    while (!pendingItems.empty() && itemsStarted < kMaxItemsPerEntry) {
-        VlcMediaPtr item = std::move(pendingItems.front());
+    while (!pendingItems.empty()) {
+        VlcMediaPtr item = std::move(pendingItems.front().media);
+        currentDepth = pendingItems.front().depth;
         pendingItems.pop_front();
         char *mrl = libvlc_media_get_mrl(item.get());
         const QUrl url(QString::fromUtf8(mrl));
@@ -463,7 +469,6 @@ bool VlcMediaPlayer::Private::startNextItem()
 bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
 {
     stopEngine(true);
-    ++itemsStarted;
     streamsAdded = 0;
     playingSeen = false;
     startAnnounced = false;
@@ -493,19 +498,17 @@ void VlcMediaPlayer::Private::itemFinished(bool failed)
     }
     // A playlist file ends at once, having listed its items: play them in its place.
     VlcMediaListPtr subItems(libvlc_media_subitems(current.get()));
-    int added = 0;
+    int listed = 0;
     if (subItems) {
         libvlc_media_list_lock(subItems.get());
-        const int count = libvlc_media_list_count(subItems.get());
-        for (int i = count - 1; i >= 0; --i) {
-            if (libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i)) {
-                pendingItems.emplace_front(sub);
-                ++added;
-            }
+        listed = libvlc_media_list_count(subItems.get());
+        for (int i = listed - 1; i >= 0 && currentDepth < kMaxPlaylistDepth; --i) {
+            if (libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i))
+                pendingItems.push_front({VlcMediaPtr(sub), currentDepth + 1});
         }
         libvlc_media_list_unlock(subItems.get());
     }
-    if (added > 0) {
+    if (listed > 0) {
         wasPlaylist = true;
     } else if (!failed && streamsAdded > 0) {
         anyItemPlayed = true;
