@@ -351,9 +351,12 @@ TEST_F(PlayerTest, DisplaySizeKeepsTheValueAndRejectsOthers)
     EXPECT_THROW(player->setDisplaySize(-1), PlatformError);
     EXPECT_EQ(player->displaySize(), 1) << "a rejected value changes nothing";
 
+    auto *strip = player->findChild<QWidget *>("controlStrip");
     player->setDisplaySize(3);
+    EXPECT_TRUE(strip->isHidden()) << "full screen shows the picture alone";
     player->setDisplaySize(3);
     player->setDisplaySize(0);
+    EXPECT_FALSE(strip->isHidden());
     ASSERT_EQ(fullScreen.count(), 2) << "entering and leaving, once each";
     EXPECT_TRUE(fullScreen.at(0).at(0).toBool());
     EXPECT_FALSE(fullScreen.at(1).at(0).toBool());

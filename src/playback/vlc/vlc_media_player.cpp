@@ -251,6 +251,8 @@ void VlcMediaPlayer::setDisplaySize(int size)
     const int old = d->displaySize;
     d->displaySize = size;
     d->applyScale();
+    // Full screen is the picture alone.
+    d->strip->setHidden(size == 3);
     if (old != 3 && size == 3)
         emit fullScreenChanged(true);
     else if (old == 3 && size != 3)
