@@ -6,7 +6,8 @@ KORVEL_BUILD=${KORVEL_BUILD:-$KORVEL_ROOT/build}
 
 KORVEL_BUILD_PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev libvlc-dev"
 KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 qt6-qpa-plugins libvlc5 libvlc-bin vlc-plugin-base
-    vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic"
+    vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic
+    qt6-translations-l10n"
 KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus ffmpeg"
 
 # korvel_install PACKAGE... : installs those not installed yet, quietly.
