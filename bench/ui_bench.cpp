@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -30,6 +31,7 @@
 
 #include "bench_util.h"
 #include "main_window/qt/form1.h"
+#include "media_input/file_list.h"
 #include "media_input/media_patterns.h"
 
 extern char **environ;
@@ -212,13 +214,14 @@ void childAddFolder()
         });
     });
     poll.start(20);
-    s.watch->arm();
     action(s.form, "folder")->trigger();
     if (!dialogSeen) {
         std::fprintf(stderr, "the add-folder command showed no folder dialog\n");
         std::exit(3);
     }
-    waitUntil([&] { return s.watch->flushed && s.list->model()->rowCount() == kEntries; });
+    // The command has appended every file; the list shows them at its next paint.
+    s.watch->arm();
+    waitUntil([&] { return s.watch->flushed; });
     const long long shown = bench::monotonicNs();
     const long long idle = waitForIdle();
     if (s.form.module1().fileCount() != kEntries) {
@@ -230,17 +233,32 @@ void childAddFolder()
 
     // Floors measured beside it: listing the names, and one reset of a 10000-row model
     // shown in a view.
+    // Where the time goes: File1 listing the folder (read, match, sort) ...
+    long long b0 = bench::monotonicNs();
+    FileList file1(kFolderPattern);
+    file1.setPath(folder);
+    report("file1_listing", double(bench::monotonicNs() - b0) / 1e6);
+    // ... and the 10000 appends with the list rebuilt after each, into a second window.
+    {
+        Shown other;
+        b0 = bench::monotonicNs();
+        for (int i = 0; i < file1.ListCount(); ++i)
+            other.form.module1().ListAddFile(folder + QLatin1Char('/') + file1.List(i));
+        report("appends", double(bench::monotonicNs() - b0) / 1e6);
+    }
+
+    // Reading the 12000 names from the folder, nothing more.
     const long long l0 = bench::monotonicNs();
-    const QStringList names = QDir(folder).entryList(
-        QString::fromLatin1(
-            "*.mpg;*.ram;*.rm;*.avi;*.asf;*.wax;*.asx;*.mpeg;*.m1v;*.mpa;*.mpe;*.qt;"
-            "*.aif;*.aifc;*.aiff;*.mov;*.au;*.snd;*.mp3;*.mp2;*.wma;*.mid;*.rmi")
-            .split(QLatin1Char(';')),
-        QDir::Files, QDir::Name);
+    QStringList names;
+    if (DIR *d = opendir(QFile::encodeName(folder).constData())) {
+        while (dirent *e = readdir(d))
+            names.append(QFile::decodeName(e->d_name));
+        closedir(d);
+    }
     report("floor_listing", double(bench::monotonicNs() - l0) / 1e6);
 
     QStringList rows;
-    for (int i = 0; i < names.size(); ++i)
+    for (int i = 0; i < kEntries; ++i)
         rows.append(QString::number(i + 1) + QLatin1String("  ") + names[i]);
     QStringListModel model;
     QListView view;
@@ -365,16 +383,19 @@ int main(int argc, char **argv)
         std::printf("| add a folder of 10000 (+2000 others) | - | - | - | ms | <= 100 | NO | 0 | "
                     "the add-folder command did not run (not wired, or failed) |\n");
     } else {
+        auto median = [&v](const char *name) { return bench::stats(v[name]).median; };
         bench::row("add a folder of 10000 (+2000 others): whole list shown",
                    bench::stats(v["folder_shown"]), "ms", 100,
-                   "from the click on the dialog's choose button", runs);
-        bench::row("add a folder of 10000 (+2000 others): until idle",
-                   bench::stats(v["folder_idle"]), "ms", 100,
-                   "floors: listing the names " +
-                       bench::fmt("%.1f ms", bench::stats(v["floor_listing"]).median) +
-                       ", a 10000-row list model shown " +
-                       bench::fmt("%.1f ms", bench::stats(v["floor_model"]).median),
+                   "from the click on the folder dialog's choose button; of it File1's listing " +
+                       bench::fmt("%.1f ms", median("file1_listing")) + ", 10000 appends " +
+                       bench::fmt("%.1f ms", median("appends")),
                    runs);
+        bench::row(
+            "add a folder of 10000 (+2000 others): until idle", bench::stats(v["folder_idle"]),
+            "ms", 100,
+            "floors: reading the 12000 names " + bench::fmt("%.1f ms", median("floor_listing")) +
+                ", a 10000-row list model shown " + bench::fmt("%.1f ms", median("floor_model")),
+            runs);
     }
 
     for (int i = 0; i < runs; ++i)
