@@ -25,4 +25,5 @@ echo "| figure | median | min | max | unit | goal | met | runs | beside it, same
 echo "|---|---|---|---|---|---|---|---|---|"
 onx "$b/korvel_bench_start" "$KORVEL_BUILD/korvel" "$b/korvel_bench_empty_window" "$runs" || true
 onx "$b/korvel_bench_ui" "$runs" || true
+onx "$b/bench_add_folder" "$runs" | grep -E '^\| ' | grep -vE '^\| figure|^\|---' || true
 onx "$b/korvel_bench_gap" "$((runs + 1))" || true

@@ -182,6 +182,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pulseaudio did not start (installed? see bench.sh)\n");
         return 2;
     }
+    // An idle sink writes nothing to its pipe, which would shorten every silence in the
+    // recording: a stream of zeros keeps it running.
+    QProcess keepAlive;
+    QProcessEnvironment clientEnv = env;
+    clientEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + root + "/native");
+    keepAlive.setProcessEnvironment(clientEnv);
+    keepAlive.start(QStringLiteral("pacat"),
+                    {"-p", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
+                     "--channels=2", "/dev/zero"});
+    if (!keepAlive.waitForStarted(3000)) {
+        std::fprintf(stderr, "pacat did not start (pulseaudio-utils installed? see bench.sh)\n");
+        return 2;
+    }
     Recorder recorder(root + "/sink.pcm");
 
     writeTone(root + "/tone a.au", 440);
@@ -196,12 +209,20 @@ int main(int argc, char **argv)
         return 2;
     }
     QTimer::singleShot(300, next, &QAction::trigger);
-    QTimer::singleShot(int(300 + 1000 * (transitions + 2) * (kToneSeconds + 0.15)), &app,
-                       &QApplication::quit);
+    // Until enough tones have followed one another, or a generous time limit.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (segments(recorder.levels()).size() >= size_t(transitions) + 2)
+            app.quit();
+    });
+    check.start(250);
+    QTimer::singleShot(int(5000 + 3000 * transitions * kToneSeconds), &app, &QApplication::quit);
     app.exec();
     form1.module1().MediaStop();
     QThread::msleep(300);
     recorder.stop();
+    keepAlive.kill();
+    keepAlive.waitForFinished(2000);
     pulse.terminate();
     pulse.waitForFinished(2000);
 
@@ -224,11 +245,26 @@ int main(int argc, char **argv)
                     gaps.size(), segs.size());
         return 1;
     }
+    // A transition is clean when both tones around it were heard whole (within 10 ms).
+    const double tone = 1000 * kToneSeconds;
+    std::vector<double> cleanGaps;
+    for (size_t i = 0; i + 1 < lengths.size(); ++i) {
+        if (std::abs(lengths[i] - tone) <= 10 && std::abs(lengths[i + 1] - tone) <= 10)
+            cleanGaps.push_back(gaps[i]);
+    }
     const bench::Stats len = bench::stats(lengths);
-    bench::row("gap between entries in endless play", bench::stats(gaps), "ms", 20,
-               "each 1000 ms tone heard for " + bench::fmt("%.1f", len.min) + " to " +
-                   bench::fmt("%.1f ms", len.max) +
-                   (len.min < 999 ? " (the end of a file is cut)" : " (every file heard whole)"),
-               int(gaps.size()));
+    bench::row(
+        "gap between entries in endless play, every transition", bench::stats(gaps), "ms", 20,
+        "each " + bench::fmt("%.0f", tone) + " ms tone heard for " + bench::fmt("%.1f", len.min) +
+            " to " + bench::fmt("%.1f ms", len.max) +
+            (len.min < tone - 1 || len.max > tone + 1 ? " (not every file heard whole and alone)"
+                                                      : " (every file heard whole)"),
+        int(gaps.size()));
+    if (!cleanGaps.empty())
+        bench::row("gap between entries, transitions with both tones heard whole",
+                   bench::stats(cleanGaps), "ms", 20,
+                   bench::fmt("%.0f", double(cleanGaps.size())) + " of " +
+                       bench::fmt("%.0f", double(gaps.size())) + " transitions",
+                   int(cleanGaps.size()));
     return 0;
 }
