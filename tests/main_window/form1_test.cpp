@@ -410,3 +410,24 @@ TEST_F(Form1Test, UnplayableEntriesMoveOnThenStopAfterOneLap)
 }
 
 } // namespace
+
+TEST_F(Form1Test, KeyboardMovesTheSplitterAndEnterPlaysTheRow)
+{
+    auto *label1 = form.findChild<QWidget *>(QStringLiteral("Label1"));
+    ASSERT_TRUE(label1);
+    label1->setFocus();
+    const int listWidth = list1()->width();
+    const int labelLeft = label1->x();
+
+    QTest::keyClick(label1, Qt::Key_Right);
+    EXPECT_EQ(list1()->width(), listWidth + 20); // 300 twips
+    EXPECT_EQ(label1->x(), labelLeft + 20);
+    QTest::keyClick(label1, Qt::Key_Left);
+    EXPECT_EQ(list1()->width(), listWidth);
+
+    addEntries(3);
+    clickRow(2);
+    QTest::keyClick(list1(), Qt::Key_Return);
+    EXPECT_EQ(form.module1().nowIndex(), 3);
+    EXPECT_EQ(playerFile(), path(3));
+}

@@ -149,7 +149,8 @@ void Form1::createControls()
     setTabOrder(Toolbar1, MediaPlayer1);
     setTabOrder(MediaPlayer1, Toolbar2);
     setTabOrder(Toolbar2, List1);
-    setTabOrder(List1, Text1);
+    setTabOrder(List1, Label1);
+    setTabOrder(Label1, Text1);
 }
 
 void Form1::createMenus()

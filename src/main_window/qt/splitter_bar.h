@@ -4,7 +4,8 @@
 
 /// Label1: the bar between the playlist and the player. Reports presses, moves and
 /// releases with the pointer's x in twips relative to the bar; Qt's implicit grab keeps
-/// the moves coming while the button is held, also outside the bar.
+/// the moves coming while the button is held, also outside the bar. With the focus on it,
+/// the Left and Right keys move it a step as a short drag would.
 class SplitterBar : public QLabel {
     Q_OBJECT
 public:
@@ -19,4 +20,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
