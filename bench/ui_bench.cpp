@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QStringListModel>
@@ -51,7 +52,11 @@ void report(const char *name, double value)
 /// painted it has been handed to the window system.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    /// only, when given, says which paints count (for example: once the rows are there).
+    explicit PaintWatch(QWidget *widget, std::function<bool()> only = {}) : m_only(std::move(only))
+    {
+        widget->installEventFilter(this);
+    }
     void arm()
     {
         painted = false;
@@ -63,12 +68,15 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !painted) {
+        if (event->type() == QEvent::Paint && !painted && (!m_only || m_only())) {
             painted = true;
             QTimer::singleShot(0, this, [this] { flushed = true; });
         }
         return false;
     }
+
+private:
+    std::function<bool()> m_only;
 };
 
 void waitUntil(const std::function<bool()> &done)
@@ -206,22 +214,31 @@ void childAddFolder()
             return;
         dialogSeen = true;
         poll.stop();
+        // Typed into the name field: the dialog does not list the folder's 12000 files first.
         dialog->setDirectory(QFileInfo(folder).path());
-        dialog->selectFile(QFileInfo(folder).fileName());
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(folder);
+        else
+            dialog->selectFile(folder);
         QTimer::singleShot(200, dialog, [&t0, dialog] {
             t0 = bench::monotonicNs();
             QMetaObject::invokeMethod(dialog, "accept");
         });
     });
     poll.start(20);
+    // Only a paint that shows the full list counts.
+    PaintWatch full(s.list->viewport(), [&s] { return s.list->model()->rowCount() == kEntries; });
     action(s.form, "folder")->trigger();
     if (!dialogSeen) {
         std::fprintf(stderr, "the add-folder command showed no folder dialog\n");
         std::exit(3);
     }
-    // The command has appended every file; the list shows them at its next paint.
-    s.watch->arm();
-    waitUntil([&] { return s.watch->flushed; });
+    if (s.form.module1().fileCount() != kEntries) {
+        std::fprintf(stderr, "the folder dialog did not choose the folder: %d entries added\n",
+                     s.form.module1().fileCount());
+        std::exit(4);
+    }
+    waitUntil([&] { return full.flushed; });
     const long long shown = bench::monotonicNs();
     const long long idle = waitForIdle();
     if (s.form.module1().fileCount() != kEntries) {
@@ -346,6 +363,8 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        // A run that hangs fails instead of holding up the table.
+        alarm(120);
         QApplication app(argc, argv);
         const std::string figure = argv[2];
         if (figure == "memory")
