@@ -1,6 +1,9 @@
 // The player with a real native video window, on a private X server.
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,45 @@ double litShare(QWidget *area, const QRect &rect)
     return image.isNull() ? 0.0 : double(lit) / (image.width() * image.height());
 }
 
+// Width and height of the lit part of the area, measured along its middle row and middle
+// column (the test pattern is bright across both). Empty when nothing is lit there.
+QSize pictureSize(QWidget *area)
+{
+    const QImage image = area->screen()->grabWindow(area->winId()).toImage();
+    if (image.isNull())
+        return {};
+    const auto span = [&](int count, const std::function<bool(int)> &litAt) {
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < count; ++i) {
+            if (litAt(i)) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int midX = image.width() / 2;
+    const int midY = image.height() / 2;
+    const int width = span(image.width(), [&](int x) { return qGray(image.pixel(x, midY)) > 24; });
+    const int height =
+        span(image.height(), [&](int y) { return qGray(image.pixel(midX, y)) > 24; });
+    return {width, height};
+}
+
+// Within a tenth of the expected length (scaling rounds, the codec pads to whole blocks).
+bool near(const QSize &measured, const QSize &expected)
+{
+    return qAbs(measured.width() - expected.width()) <= expected.width() / 10 &&
+           qAbs(measured.height() - expected.height()) <= expected.height() / 10;
+}
+
+std::string text(const QSize &size)
+{
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
 // The engine redraws at its next frame: look again until the picture agrees or time is up.
 bool eventually(const std::function<bool()> &holds)
 {
@@ -97,5 +139,142 @@ TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
     EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
     EXPECT_FALSE(player.hasPicture());
 }
+
+struct Clip {
+    const char *ext;
+    QSize size;
+};
+
+struct SizeCase {
+    int displaySize;
+    double factor;
+    QSize playerSize;
+    std::vector<Clip> clips;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *out)
+{
+    *out << "size " << c.displaySize << " in " << text(c.playerSize) << ":";
+    for (const Clip &clip : c.clips)
+        *out << " " << clip.ext << " " << text(clip.size);
+}
+
+struct VideoWindowSizes : VideoWindow, testing::WithParamInterface<SizeCase> {};
+
+// Clips one after another, as endless play sends them: each is drawn at its own size times
+// the factor in force, not at the size of the one before. No size is set for 0, so that
+// the natural size holds from the first video on.
+TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
+{
+    const SizeCase &c = GetParam();
+    VlcMediaPlayer player;
+    player.resize(c.playerSize);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    QWidget *area = player.findChild<QWidget *>("videoArea");
+    ASSERT_TRUE(area);
+    if (c.displaySize != 0)
+        player.setDisplaySize(c.displaySize);
+
+    QStringList paths;
+    for (const Clip &clip : c.clips)
+        paths << media.make(clip.ext, QStringLiteral("clip%1").arg(paths.size()), 1.5, clip.size);
+    QSignalSpy starts(&player, &VlcMediaPlayer::started);
+    int ended = 0;
+    QObject::connect(&player, &VlcMediaPlayer::endOfStream, &player, [&] {
+        if (++ended < paths.size()) {
+            player.setFileName(paths.at(ended));
+            player.play();
+        }
+    });
+
+    player.setFileName(paths.at(0));
+    for (int i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return starts.size() > i; }, kTimeoutMs));
+        ASSERT_EQ(player.nowPlaying(), paths.at(i));
+        // A picture larger than the area is cropped by it.
+        const QSize expected = (c.clips[i].size * c.factor).boundedTo(area->size());
+        EXPECT_TRUE(eventually([&] { return near(pictureSize(area), expected); }))
+            << "clip " << i << " drawn at " << text(pictureSize(area)) << ", expected "
+            << text(expected);
+    }
+    EXPECT_EQ(player.displaySize(), c.displaySize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnotherSizeFollows, VideoWindowSizes,
+    testing::Values(
+        SizeCase{
+            0, 1.0, {900, 620}, {{"mpg", {320, 240}}, {"avi", {640, 360}}, {"mpg", {320, 240}}}},
+        SizeCase{
+            0, 1.0, {533, 433}, {{"mpg", {320, 240}}, {"avi", {640, 360}}, {"mpg", {320, 240}}}},
+        SizeCase{1, 0.5, {533, 433}, {{"avi", {640, 360}}, {"mpg", {320, 240}}}},
+        SizeCase{
+            2, 2.0, {900, 620}, {{"mpg", {176, 144}}, {"avi", {320, 240}}, {"mpg", {176, 144}}}}));
+
+enum class Leave { AudioFollows, Stop, Close, EndsWithNothingAfter };
+
+struct LeaveCase {
+    Leave how;
+    const char *name;
+};
+
+void PrintTo(const LeaveCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+struct VideoWindowCleared : VideoWindow, testing::WithParamInterface<LeaveCase> {};
+
+// Once the picture goes, the area is plain black: the last frame of the video must not stay
+// behind (the engine leaves it in the window it drew into).
+TEST_P(VideoWindowCleared, NoFrameStaysBehindOnceThePictureGoes)
+{
+    const Leave how = GetParam().how;
+    VlcMediaPlayer player;
+    player.resize(533, 433);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    QWidget *area = player.findChild<QWidget *>("videoArea");
+    ASSERT_TRUE(area);
+    const QString film = media.make("mpg", "film", 1.0, {320, 240});
+    const QString song = media.make("mp3", "song", 3.0);
+    QSignalSpy starts(&player, &VlcMediaPlayer::started);
+    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    if (how == Leave::AudioFollows)
+        QObject::connect(&player, &VlcMediaPlayer::endOfStream, &player, [&] {
+            player.setFileName(song);
+            player.play();
+        });
+    auto lit = [&] { return litShare(area, area->rect()); };
+
+    player.setFileName(film);
+    ASSERT_TRUE(eventually([&] { return lit() > 0.2; })) << "the video is drawn first";
+
+    switch (how) {
+    case Leave::AudioFollows:
+        ASSERT_TRUE(QTest::qWaitFor([&] { return starts.size() >= 2; }, kTimeoutMs));
+        EXPECT_EQ(player.nowPlaying(), song);
+        break;
+    case Leave::Stop:
+        player.stop();
+        break;
+    case Leave::Close:
+        player.close();
+        break;
+    case Leave::EndsWithNothingAfter:
+        ASSERT_TRUE(ends.wait(kTimeoutMs));
+        break;
+    }
+    ASSERT_TRUE(eventually([&] { return !player.hasPicture(); }));
+    EXPECT_TRUE(eventually([&] { return lit() < 0.01; }))
+        << "share of the area still lit: " << lit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureGoes, VideoWindowCleared,
+    testing::Values(LeaveCase{Leave::AudioFollows, "audio follows the video"},
+                    LeaveCase{Leave::Stop, "stop"}, LeaveCase{Leave::Close, "close"},
+                    LeaveCase{Leave::EndsWithNothingAfter, "the video ends, nothing follows"}));
 
 } // namespace

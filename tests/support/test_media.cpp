@@ -95,7 +95,8 @@ QString TestMediaFolder::filePath(const QString &name) const
     return m_dir.filePath(name);
 }
 
-QString TestMediaFolder::make(const QString &ext, const QString &baseName, double seconds)
+QString TestMediaFolder::make(const QString &ext, const QString &baseName, double seconds,
+                              QSize pictureSize)
 {
     const QString name = baseName + QLatin1Char('.') + ext;
     if (ext == QLatin1String("mid"))
@@ -117,7 +118,10 @@ QString TestMediaFolder::make(const QString &ext, const QString &baseName, doubl
             args << "-f"
                  << "lavfi"
                  << "-i"
-                 << QStringLiteral("testsrc2=size=176x144:rate=25:duration=%1").arg(duration);
+                 << QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3")
+                        .arg(pictureSize.width())
+                        .arg(pictureSize.height())
+                        .arg(duration);
         if (r.audio)
             args
                 << "-f"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,10 +23,10 @@ public:
 
     /// Makes "<baseName>.<ext>", a clip of about `seconds` (MIDI: one short note) and
     /// returns its path. ext is one of mediaExtensions(), or "asx"/"wax"/"ram" which
-    /// make a playlist of `items` (see makePlaylist). Throws std::runtime_error when the
-    /// encoder fails.
+    /// make a playlist of `items` (see makePlaylist). Video is a bright test pattern of
+    /// pictureSize. Throws std::runtime_error when the encoder fails.
     QString make(const QString &ext, const QString &baseName = QStringLiteral("clip"),
-                 double seconds = 0.4);
+                 double seconds = 0.4, QSize pictureSize = QSize(176, 144));
     /// Writes a playlist file `name` (its type from the extension: .asx/.wax or .ram)
     /// listing items as given: plain names are relative to the folder.
     QString makePlaylist(const QString &name, const QStringList &items);

@@ -147,6 +147,7 @@ struct VlcMediaPlayer::Private {
     void announceStart();
     void setPicture(bool on);
     void setMessage(const QString &text);
+    void clearArea();
     void applyScale();
     void applyAudio();
 };
@@ -384,6 +385,8 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
     case libvlc_MediaPlayerVout:
         pictureHeldOver = false;
         setPicture(event.value > 0);
+        if (event.value == 0)
+            clearArea();
         break;
     case libvlc_MediaPlayerTimeChanged:
         // Playing has begun: a picture held over from the last item goes unless this one
@@ -536,6 +539,11 @@ void VlcMediaPlayer::Private::entryFinished()
     emit q->endOfStream(0);
     // The handler may have started the next file already; its picture decides then.
     if (generation.load() == ended) {
+        // The engine keeps the ended video's output, last frame and all, for a next file
+        // that has not come: let it go.
+        if (player)
+            libvlc_media_player_stop(player.get());
+        clearArea();
         setPicture(false);
         strip->reset();
     }
@@ -574,8 +582,11 @@ void VlcMediaPlayer::Private::reportFailure(MediaProblem problem)
 // picture flag alone while one item follows another.
 void VlcMediaPlayer::Private::stopEngine(bool keepPicture)
 {
-    if (player)
+    if (player) {
+        // Stopping closes the video output, which leaves its last frame in the window.
         libvlc_media_player_stop(player.get());
+        clearArea();
+    }
     ++generation;
     pictureHeldOver = false;
     if (!keepPicture)
@@ -608,6 +619,15 @@ void VlcMediaPlayer::Private::setMessage(const QString &text)
     messageLabel->setVisible(!text.isEmpty());
     if (old != text)
         emit q->messageChanged(text);
+}
+
+// libVLC draws into the area's native window and leaves its last frame there when its video
+// output closes: paint the black background over it. The window itself must stay as it is
+// (mapped, never recreated) for the next video to be drawn into it.
+void VlcMediaPlayer::Private::clearArea()
+{
+    if (videoOutput && area->isVisible())
+        area->repaint();
 }
 
 void VlcMediaPlayer::Private::applyScale()
