@@ -1,11 +1,11 @@
 #include "media_input/cls_brows_folder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include "media_input/folder_dialog_port.h"
+#include "platform/local_path.h"
 
 namespace {
 
@@ -37,10 +37,11 @@ QString knownFolder(qint32 id)
     return QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
-// Text crosses to the file system in its 8-bit encoding and back.
+// Text crosses to the file system in its 8-bit encoding and back; bytes of a name that are
+// not valid UTF-8 stay as they were.
 QString throughFileSystemEncoding(const QString &text)
 {
-    return QFile::decodeName(QFile::encodeName(text));
+    return pathFromLocalBytes(localPathBytes(text));
 }
 
 // A returned text ends at its first NUL.

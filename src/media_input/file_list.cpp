@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QFile>
+#include "platform/local_path.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +17,9 @@ FileList::FileList(const QString &patternList) : m_matcher(patternList) {}
 
 void FileList::setPath(const QString &path)
 {
-    // Names that are not valid UTF-8 travel through the file system's own encoding.
-    const fs::path folder(QFile::encodeName(path).toStdString());
+    // File names are bytes: those that are not valid UTF-8 are carried in the text as
+    // escaped bytes, so that the same file can be named to the system again.
+    const fs::path folder(localPathBytes(path).toStdString());
     auto fail = [&path](const std::error_code &ec) {
         throw FolderListError(path, QString::fromLocal8Bit(ec.message()));
     };
@@ -29,14 +30,14 @@ void FileList::setPath(const QString &path)
         fail(ec);
     QStringList names;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string raw = it->path().filename().native();
+        const std::string raw = it->path().filename().string();
         if (raw.empty() || raw.front() == '.')
             continue;
         // The type comes with the directory entry; only links cost a look at their target.
         std::error_code typeError;
         if (!it->is_regular_file(typeError))
             continue;
-        const QString name = QFile::decodeName(QByteArray::fromStdString(raw));
+        const QString name = pathFromLocalBytes(QByteArray::fromStdString(raw));
         if (m_matcher.matches(name))
             names << name;
     }

@@ -3,12 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QFileInfo>
+
+#include "platform/local_path.h"
 
 MediaProblem checkMediaFile(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = localPathBytes(path);
     struct stat st {};
     if (path.isEmpty() || ::stat(native.constData(), &st) != 0)
         return MediaProblem::Missing;
@@ -59,9 +60,9 @@ QString cannotPlayMessage(const QString &path, MediaProblem problem)
         advice = QStringLiteral("プレイリストの中身を確かめてください。");
         break;
     }
-    QString name = QFileInfo(path).fileName();
+    QString name = displayPath(QFileInfo(path).fileName());
     if (name.isEmpty())
-        name = path;
+        name = displayPath(path);
     return QStringLiteral("再生できません: %1（%2）\n%3").arg(name, reason, advice);
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -19,6 +20,8 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "media_input/file_list.h"
+#include "platform/local_path.h"
 #include "platform/platform_error.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/test_media.h"
@@ -257,6 +260,33 @@ TEST_F(PlayerTest, PlaylistPlaysItsItemsInOrderAsOneEntry)
     EXPECT_EQ(itemsPlayed,
               QStringList({media->filePath("clip.mp3"), media->filePath("sub/second.mp3"),
                            media->filePath("third.wma")}));
+    EXPECT_TRUE(player->message().isEmpty());
+}
+
+// A file name is bytes, and not always UTF-8: a folder listing finds such a file and the
+// player plays it under the same name.
+TEST_F(PlayerTest, FileWhoseNameIsNotUtf8IsListedAndPlays)
+{
+    const QString folder = media->filePath("bytes");
+    ASSERT_TRUE(QDir(media->path()).mkpath("bytes"));
+    const QByteArray nameBytes = "\xe6\x9b\xb2-\xff.mp3"; // "曲-", then a byte that is not UTF-8
+    const QByteArray pathBytes = localPathBytes(folder) + '/' + nameBytes;
+    const QString made = media->make("mp3", "bytes/made");
+    ASSERT_EQ(::rename(QFile::encodeName(made).constData(), pathBytes.constData()), 0);
+
+    FileList file1;
+    file1.setPath(folder);
+    ASSERT_EQ(file1.ListCount(), 1);
+    const QString name = file1.List(0);
+    EXPECT_EQ(localPathBytes(name), nameBytes);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("曲-")));
+
+    const QString path = file1.Path() + QLatin1Char('/') + name;
+    player->setFileName(path);
+
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(starts->count(), 1);
+    EXPECT_EQ(itemsPlayed, QStringList({path})) << "the engine played that very file";
     EXPECT_TRUE(player->message().isEmpty());
 }
 

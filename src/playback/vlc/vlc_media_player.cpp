@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/local_path.h"
 #include "platform/platform_error.h"
 #include "playback/media_check.h"
 #include "playback/vlc/player_control_strip.h"
@@ -47,6 +48,30 @@ QByteArray soundFontOption()
             return QByteArray("--soundfont=") + path;
     }
     return {};
+}
+
+// Where a media's address leads: for a local file its path, with bytes that are not UTF-8
+// kept as escaped bytes; for anything else the address itself.
+struct MediaPlace {
+    QString text;
+    bool local = false;
+};
+
+MediaPlace placeOf(libvlc_media_t *media)
+{
+    char *mrl = libvlc_media_get_mrl(media);
+    const QByteArray address(mrl ? mrl : "");
+    libvlc_free(mrl);
+    // QUrl would read the percent-encoded bytes as UTF-8 and lose those that are not.
+    static const QByteArray kLocalPrefixes[] = {"file://localhost/", "file:///"};
+    for (const QByteArray &prefix : kLocalPrefixes) {
+        if (!address.startsWith(prefix))
+            continue;
+        // The path begins at the slash that ends the prefix.
+        const QByteArray path = QByteArray::fromPercentEncoding(address.mid(prefix.size() - 1));
+        return {pathFromLocalBytes(path), true};
+    }
+    return {QUrl(QString::fromUtf8(address)).toString(), false};
 }
 
 } // namespace
@@ -434,7 +459,7 @@ void VlcMediaPlayer::Private::startEntry()
     }
     ensureEngine();
     state = State::Running;
-    media.reset(libvlc_media_new_path(instance.get(), QFile::encodeName(fileName).constData()));
+    media.reset(libvlc_media_new_path(instance.get(), localPathBytes(fileName).constData()));
     if (!media) {
         failLater(MediaProblem::Undecodable);
         return;
@@ -451,13 +476,11 @@ bool VlcMediaPlayer::Private::startNextItem()
         VlcMediaPtr item = std::move(pendingItems.front().media);
         currentDepth = pendingItems.front().depth;
         pendingItems.pop_front();
-        char *mrl = libvlc_media_get_mrl(item.get());
-        const QUrl url(QString::fromUtf8(mrl));
-        libvlc_free(mrl);
-        if (url.isLocalFile()) {
+        const MediaPlace place = placeOf(item.get());
+        if (place.local) {
             // A named pipe among the items would block the engine, and stopping it would
             // then block the UI thread: check local items as the file itself was checked.
-            const MediaProblem problem = checkMediaFile(url.toLocalFile());
+            const MediaProblem problem = checkMediaFile(place.text);
             if (problem != MediaProblem::None) {
                 lastProblem = problem;
                 continue;
@@ -481,10 +504,7 @@ bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
     length = 0;
     pictureHeldOver = picture;
     current = std::move(item);
-    char *mrl = libvlc_media_get_mrl(current.get());
-    const QUrl url(QString::fromUtf8(mrl));
-    libvlc_free(mrl);
-    nowPlaying = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    nowPlaying = placeOf(current.get()).text;
     libvlc_media_player_set_media(player.get(), current.get());
     // Each item starts with a new number, after the last one was stopped (stop waits for
     // the engine's threads), so that late events of the old one are told apart.
