@@ -1,4 +1,4 @@
-#include "shell/local_path.h"
+#include "platform/local_path.h"
 
 #include <QDir>
 

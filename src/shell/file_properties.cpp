@@ -10,7 +10,7 @@
 #include <QMimeDatabase>
 #include <QStringList>
 
-#include "shell/local_path.h"
+#include "platform/local_path.h"
 
 namespace fs = std::filesystem;
 

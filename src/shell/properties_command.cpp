@@ -1,9 +1,9 @@
 #include "shell/properties_command.h"
 
+#include "platform/local_path.h"
 #include "platform/resume_next.h"
 #include "playlist/module1.h"
 #include "shell/file_manager_port.h"
-#include "shell/local_path.h"
 #include "shell/properties_window_port.h"
 
 PropertiesCommand::PropertiesCommand(const Module1 &module1, FileManagerPort &fileManager,

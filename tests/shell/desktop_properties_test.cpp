@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "shell/local_path.h"
+#include "platform/local_path.h"
 #include "shell/properties_command.h"
 #include "shell/qt/dbus_file_manager.h"
 #include "shell/qt/properties_window.h"

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "platform/local_path.h"
 #include "shell/file_properties.h"
-#include "shell/local_path.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vlc/vlc.h>
 
+#include "platform/local_path.h"
 #include "platform/platform_error.h"
-#include "shell/local_path.h"
 
 VlcProbeInstance makeVlcProbeInstance()
 {
