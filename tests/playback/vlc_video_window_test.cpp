@@ -178,7 +178,7 @@ TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
 
     QStringList paths;
     for (const Clip &clip : c.clips)
-        paths << media.make(clip.ext, QStringLiteral("clip%1").arg(paths.size()), 1.5, clip.size);
+        paths << media.make(clip.ext, QStringLiteral("clip%1").arg(paths.size()), 2.5, clip.size);
     QSignalSpy starts(&player, &VlcMediaPlayer::started);
     int ended = 0;
     QObject::connect(&player, &VlcMediaPlayer::endOfStream, &player, [&] {
@@ -237,7 +237,7 @@ TEST_P(VideoWindowCleared, NoFrameStaysBehindOnceThePictureGoes)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
     QWidget *area = player.findChild<QWidget *>("videoArea");
     ASSERT_TRUE(area);
-    const QString film = media.make("mpg", "film", 1.0, {320, 240});
+    const QString film = media.make("mpg", "film", 2.0, {320, 240});
     const QString song = media.make("mp3", "song", 3.0);
     QSignalSpy starts(&player, &VlcMediaPlayer::started);
     QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
