@@ -1,5 +1,6 @@
 #include "playlist/module1.h"
 
+#include "platform/local_path.h"
 #include "platform/resume_next.h"
 #include "playback/media_player_port.h"
 #include "playlist/list_box_port.h"
@@ -30,7 +31,9 @@ void Module1::ListRefresh()
 
 QString Module1::rowText(int row) const
 {
-    return QString::number(row + 1) + QLatin1String("  ") + PathFileName(entry(row + 1));
+    // A name whose bytes are not UTF-8 keeps them escaped; show those as U+FFFD.
+    return QString::number(row + 1) + QLatin1String("  ") +
+           displayPath(PathFileName(entry(row + 1)));
 }
 
 void Module1::remOne()

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "platform/local_path.h"
 #include "playlist/module1.h"
 #include "support/fakes.h"
 
@@ -206,6 +207,15 @@ TEST(PlaylistStore, HoldsAtMost10000EntriesAndRefusesTheNextWithoutRebuilding)
     module1.remOne();
     EXPECT_TRUE(module1.ListAddFile("/m/extra.mpg"));
     EXPECT_EQ(module1.rowText(9999), "10000  extra.mpg");
+}
+
+TEST(PlaylistStore, NameWithBytesThatAreNotUtf8KeepsThemAndShowsReplacementCharacters)
+{
+    PlaylistFixture f;
+    const QString path = pathFromLocalBytes(QByteArray("/m/song-\xff.mp3"));
+    f.add({path});
+    EXPECT_EQ(localPathBytes(f.module1.entry(1)), QByteArray("/m/song-\xff.mp3"));
+    EXPECT_EQ(f.list.rows, QStringList{QStringLiteral("1  song-\uFFFD.mp3")});
 }
 
 } // namespace
