@@ -22,15 +22,6 @@ namespace {
 
 constexpr int kTimeoutMs = 10000;
 
-void ensureRuntimeDir()
-{
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    static QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-}
-
 struct EndlessPlay : testing::Test {
     TestMediaFolder media;
     FakeListBox list;
@@ -46,7 +37,6 @@ struct EndlessPlay : testing::Test {
 
     void SetUp() override
     {
-        ensureRuntimeDir();
         player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{true});
         module1 = std::make_unique<Module1>(list, *player);
         list.module1 = module1.get();

@@ -38,21 +38,10 @@ namespace {
 // Generous: a media end that never comes fails the test here instead of hanging it.
 constexpr int kEndTimeoutMs = 10000;
 
-// libVLC prints a warning per video without a private runtime folder.
-void ensureRuntimeDir()
-{
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    static QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-}
-
 class PlayerTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ensureRuntimeDir();
         // Made once for the whole program: every suite below plays from the same folder.
         if (!media) {
             media = new TestMediaFolder;
