@@ -413,4 +413,24 @@ TEST_F(PlayerTest, ControlStripNamesEveryControlAndKeepsTheVolume)
     EXPECT_EQ(time->text(), QStringLiteral("0:00 / 0:00")) << "the strip resets at the end";
 }
 
+TEST(PlayerPlacement, ControlStripStaysWithinTheVisiblePartOfTheParent)
+{
+    QWidget window;
+    window.resize(400, 300);
+    VlcMediaPlayer inWindow(VlcMediaPlayer::Options{true}, &window);
+    window.show();
+    auto *strip = inWindow.findChild<QWidget *>("controlStrip");
+    ASSERT_TRUE(strip);
+
+    // The window's layout runs the player 60 px past the window's bottom edge.
+    inWindow.setGeometry(10, 100, 300, 260);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inWindow.mapTo(&window, strip->geometry().bottomLeft()).y(), window.height() - 1);
+
+    // Once the window grows to hold it, the strip goes back to the player's bottom.
+    window.resize(400, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip->geometry().bottom(), inWindow.height() - 1);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "playback/vlc/vlc_media_player.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -153,6 +154,8 @@ struct VlcMediaPlayer::Private {
     int videoStreams = 0;
     qint64 length = 0;
 
+    QVBoxLayout *layout = nullptr;
+
     explicit Private(VlcMediaPlayer *owner, const Options &opts) : q(owner), options(opts) {}
 
     void ensureEngine();
@@ -175,9 +178,42 @@ struct VlcMediaPlayer::Private {
     void clearArea();
     void applyScale();
     void applyAudio();
+    void fitToVisiblePart();
 };
 
 VlcMediaPlayer::VlcMediaPlayer(QWidget *parent) : VlcMediaPlayer(Options{}, parent) {}
+
+bool VlcMediaPlayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        d->fitToVisiblePart();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VlcMediaPlayer::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    d->fitToVisiblePart();
+}
+
+void VlcMediaPlayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    d->fitToVisiblePart();
+}
+
+void VlcMediaPlayer::Private::fitToVisiblePart()
+{
+    // The window's layout may run the player's bottom edge past its parent (the window's
+    // height it works from counts the title bar): keep the picture and the control strip
+    // within the part that can be seen.
+    QWidget *parent = q->parentWidget();
+    if (!parent || !layout)
+        return;
+    const int hidden = std::clamp(q->y() + q->height() - parent->height(), 0, q->height());
+    if (layout->contentsMargins().bottom() != hidden)
+        layout->setContentsMargins(0, 0, 0, hidden);
+}
 
 VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
     : QWidget(parent), d(std::make_unique<Private>(this, options))
@@ -211,10 +247,13 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
     d->strip->setObjectName(QStringLiteral("controlStrip"));
 
     auto *layout = new QVBoxLayout(this);
+    d->layout = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(d->area, 1);
     layout->addWidget(d->strip);
+    if (parent)
+        parent->installEventFilter(this);
 
     connect(d->strip, &PlayerControlStrip::seekRequested, this, [this](double position) {
         if (d->player && d->state == Private::State::Running)
