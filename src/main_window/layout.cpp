@@ -66,32 +66,10 @@ void Form1Layout::resize()
             const double h = H;
             List1.setHeight(h - (listTop + 950));
         },
-        [this] {
-            const double listWidth = List1.width();
-            const double splitterWidth = Label1.width();
-            const double listLeft = List1.left();
-            MediaPlayer1.setLeft(listLeft + listWidth + splitterWidth);
-        },
-        [this] {
-            const double listLeft = List1.left();
-            const double listWidth = List1.width();
-            const double splitterWidth = Label1.width();
-            const double w = W;
-            MediaPlayer1.setWidth(w - listLeft - listWidth - splitterWidth - 140);
-        },
-        [this] {
-            const double listWidth = List1.width();
-            const double splitterWidth = Label1.width();
-            const double listLeft = List1.left();
-            Text1.setLeft(listLeft + listWidth + splitterWidth);
-        },
-        [this] {
-            const double listLeft = List1.left();
-            const double listWidth = List1.width();
-            const double splitterWidth = Label1.width();
-            const double w = W;
-            Text1.setWidth(w - listLeft - listWidth - splitterWidth - 140);
-        },
+        [this] { MediaPlayer1.setLeft(rightOfSplitter()); },
+        [this] { MediaPlayer1.setWidth(widthRightOfSplitter(140)); },
+        [this] { Text1.setLeft(rightOfSplitter()); },
+        [this] { Text1.setWidth(widthRightOfSplitter(140)); },
         [this] {
             const double logoWidth = Picture1.width();
             const double playerLeft = MediaPlayer1.left();
@@ -112,6 +90,23 @@ void Form1Layout::resize()
         });
 }
 
+double Form1Layout::rightOfSplitter() const
+{
+    const double listWidth = List1.width();
+    const double splitterWidth = Label1.width();
+    const double listLeft = List1.left();
+    return listLeft + listWidth + splitterWidth;
+}
+
+double Form1Layout::widthRightOfSplitter(double margin) const
+{
+    const double listLeft = List1.left();
+    const double listWidth = List1.width();
+    const double splitterWidth = Label1.width();
+    const double w = W;
+    return w - listLeft - listWidth - splitterWidth - margin;
+}
+
 void Form1Layout::label1MouseDown()
 {
     booDragging = true;
@@ -127,21 +122,9 @@ void Form1Layout::label1MouseMove(float x)
     // the splitter still moves, and the two part company.
     resumeNext([this, x] { List1.setWidth(double(List1.width()) + x); },
                [this, x] { Label1.setLeft(double(Label1.left()) + x); },
-               [this] {
-                   const double listWidth = List1.width();
-                   const double splitterWidth = Label1.width();
-                   const double listLeft = List1.left();
-                   MediaPlayer1.setLeft(listLeft + listWidth + splitterWidth);
-               },
-               [this] {
-                   // Unlike the layout pass, no 140 margin here; the pass below sets it again.
-                   const double listLeft = List1.left();
-                   const double listWidth = List1.width();
-                   const double splitterWidth = Label1.width();
-                   const double w = W;
-                   MediaPlayer1.setWidth(w - listLeft - listWidth - splitterWidth);
-               },
-               [this] { resize(); });
+               [this] { MediaPlayer1.setLeft(rightOfSplitter()); },
+               // Unlike the layout pass, no 140 margin here; the pass below sets it again.
+               [this] { MediaPlayer1.setWidth(widthRightOfSplitter(0)); }, [this] { resize(); });
 }
 
 void Form1Layout::label1MouseUp()

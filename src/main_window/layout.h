@@ -66,4 +66,10 @@ struct Form1Layout {
     void label1MouseMove(float x);
     /// MouseUp on the splitter: ends the drag and shows the player and the logo again.
     void label1MouseUp();
+
+private:
+    /// The left edge of what stands right of the splitter.
+    double rightOfSplitter() const;
+    /// The window's width less the list's and the splitter's, less margin.
+    double widthRightOfSplitter(double margin) const;
 };
