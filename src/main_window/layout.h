@@ -67,9 +67,17 @@ struct Form1Layout {
     /// MouseUp on the splitter: ends the drag and shows the player and the logo again.
     void label1MouseUp();
 
+    /// What the player shows: the logo stands in for a picture and gives way to the
+    /// player's own message.
+    void setPlayerShows(bool picture, bool message) { m_logoAllowed = !picture && !message; }
+    /// Whether the logo is to be seen: not while dragging, nor over a picture or a message.
+    bool logoShown() const { return Picture1.isVisible() && m_logoAllowed; }
+
 private:
     /// The left edge of what stands right of the splitter.
     double rightOfSplitter() const;
     /// The window's width less the list's and the splitter's, less margin.
     double widthRightOfSplitter(double margin) const;
+
+    bool m_logoAllowed = true;
 };

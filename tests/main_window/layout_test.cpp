@@ -214,6 +214,21 @@ TEST_F(Splitter, PressHidesPlayerAndLogoReleaseShowsThem)
     EXPECT_TRUE(form1.Picture1.isVisible());
 }
 
+TEST_F(Splitter, LogoGivesWayToAPictureOrAMessageAndReturnsAfterTheDrag)
+{
+    EXPECT_TRUE(form1.logoShown());
+    form1.setPlayerShows(true, false);
+    EXPECT_FALSE(form1.logoShown());
+    form1.setPlayerShows(false, true);
+    EXPECT_FALSE(form1.logoShown());
+
+    form1.setPlayerShows(false, false);
+    form1.label1MouseDown();
+    EXPECT_FALSE(form1.logoShown());
+    form1.label1MouseUp();
+    EXPECT_TRUE(form1.logoShown());
+}
+
 TEST_F(Splitter, DragRightWidensTheListAndLaysOutAgain)
 {
     form1.label1MouseDown();

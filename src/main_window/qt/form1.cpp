@@ -311,9 +311,8 @@ void Form1::connectEvents()
     connect(MediaPlayer1, &VlcMediaPlayer::endOfStream, this, [this](int result) {
         onEvent("MediaPlayer1_EndOfStream", [this, result] { mediaPlayer1EndOfStream(result); });
     });
-    // The logo stands in for a picture, and gives way to the player's own message.
     auto updateLogo = [this] {
-        m_layout->setLogoAllowed(!MediaPlayer1->hasPicture() && MediaPlayer1->message().isEmpty());
+        m_layout->setPlayerShows(MediaPlayer1->hasPicture(), !MediaPlayer1->message().isEmpty());
     };
     connect(MediaPlayer1, &VlcMediaPlayer::pictureChanged, this, updateLogo);
     connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, updateLogo);

@@ -50,7 +50,7 @@ void QtForm1Layout::applyVisibility()
     if (m_fullScreen)
         return;
     m_w.MediaPlayer1->setVisible(m_layout.MediaPlayer1.isVisible());
-    m_w.Picture1->setVisible(m_layout.Picture1.isVisible() && m_logoAllowed);
+    m_w.Picture1->setVisible(m_layout.logoShown());
 }
 
 void QtForm1Layout::resize()
@@ -68,8 +68,6 @@ void QtForm1Layout::label1MouseDown()
 
 void QtForm1Layout::label1MouseMove(float xTwips)
 {
-    if (!m_layout.booDragging)
-        return;
     readWindow();
     m_layout.label1MouseMove(xTwips);
     applyGeometry();
@@ -81,9 +79,9 @@ void QtForm1Layout::label1MouseUp()
     applyVisibility();
 }
 
-void QtForm1Layout::setLogoAllowed(bool allowed)
+void QtForm1Layout::setPlayerShows(bool picture, bool message)
 {
-    m_logoAllowed = allowed;
+    m_layout.setPlayerShows(picture, message);
     applyVisibility();
 }
 

@@ -38,8 +38,8 @@ public:
     void label1MouseMove(float xTwips);
     void label1MouseUp();
 
-    /// Logo visibility besides the drag: false while the video shows a picture.
-    void setLogoAllowed(bool allowed);
+    /// The player shows a picture or a message (the logo then gives way to it).
+    void setPlayerShows(bool picture, bool message);
 
     /// The player's full-screen presentation: the window covers its screen with only the
     /// player in it. The player widget stays where it is in the widget tree, so that its
@@ -54,7 +54,6 @@ private:
 
     Form1LayoutWidgets m_w;
     Form1Layout m_layout;
-    bool m_logoAllowed = true;
     bool m_fullScreen = false;
 
     struct Saved {
