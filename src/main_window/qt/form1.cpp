@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "main_window/qt/form1_layout.h"
 #include "main_window/qt/icons.h"
@@ -125,6 +126,8 @@ void Form1::createControls()
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAccessibleName(QStringLiteral("バナー"));
     Text1->setFrame(false);
+    // A narrow window shows the banner's beginning, not its end.
+    Text1->setCursorPosition(0);
     QPalette bannerPalette = Text1->palette();
     bannerPalette.setColor(QPalette::Base, palette().color(QPalette::Shadow));
     bannerPalette.setColor(QPalette::Text, palette().color(QPalette::Base));
@@ -134,7 +137,6 @@ void Form1::createControls()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAccessibleName(QStringLiteral("Korvel のロゴ"));
     Picture1->setPixmap(QPixmap(QStringLiteral(":/korvel/logo.jpg")));
-    Picture1->resize(Picture1->pixmap().size());
     // The video is a native window; the logo must be one too to stay above it.
     Picture1->setAttribute(Qt::WA_NativeWindow);
     Picture1->raise();
@@ -280,19 +282,17 @@ void Form1::toolbar2ButtonClick(const QString &caption)
 
 void Form1::applyDesignGeometry()
 {
-    auto place = [](QWidget *w, int left, int top, int width, int height) {
-        w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                       twipsToPixels(height));
-    };
-    // The lower toolbar reaches down to the list's top edge, room for captions under icons.
-    place(Toolbar1, 0, 0, kClientWidthTwips, kToolbarHeightTwips);
-    place(Toolbar2, 0, kToolbarHeightTwips, kClientWidthTwips,
-          kList1TopTwips - kToolbarHeightTwips);
-    place(Text1, 2800, 1320, 30000, 270);
-    place(List1, 0, kList1TopTwips, 2775, 7080);
-    place(Label1, 2755, 1080, 40, 7335);
-    place(MediaPlayer1, 2745, 1560, 7995, 6495);
-    Picture1->move(twipsToPixels(4680), twipsToPixels(3120));
+    // Both toolbars are docked to the top edge and follow the window's width; the lower one
+    // reaches down to the list's top edge, room for captions under icons. Every other
+    // control takes its place from the layout pass, which holds the design's values.
+    Toolbar1->setFixedHeight(twipsToPixels(kToolbarHeightTwips));
+    Toolbar2->setFixedHeight(twipsToPixels(kList1TopTwips - kToolbarHeightTwips));
+    auto *docked = new QVBoxLayout(m_client);
+    docked->setContentsMargins(0, 0, 0, 0);
+    docked->setSpacing(0);
+    docked->addWidget(Toolbar1);
+    docked->addWidget(Toolbar2);
+    docked->addStretch();
     // The client area at design time; the menu bar lies outside it.
     resize(twipsToPixels(kClientWidthTwips),
            twipsToPixels(kClientHeightTwips) + menuBar()->sizeHint().height());
