@@ -480,7 +480,7 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
 
 void VlcMediaPlayer::Private::startEntry()
 {
-    stopEngine(true);
+    // The engine is stopped once, by startItem or failLater, whichever comes.
     pendingItems.clear();
     current.reset();
     media.reset();
@@ -600,11 +600,7 @@ void VlcMediaPlayer::Private::entryFinished()
     if (generation.load() == ended) {
         // The engine keeps the ended video's output, last frame and all, for a next file
         // that has not come: let it go.
-        if (player)
-            libvlc_media_player_stop(player.get());
-        clearArea();
-        setPicture(false);
-        strip->reset();
+        stopEngine();
     }
 }
 
@@ -613,7 +609,6 @@ void VlcMediaPlayer::Private::failLater(MediaProblem problem)
     // Reported from the event loop, never from inside setFileName or play: the handler of
     // the end of stream sends the next file, which must not nest in this call.
     stopEngine();
-    setPicture(false);
     setMessage(cannotPlayMessage(fileName, problem));
     state = State::FailPending;
     const quint64 pending = ++generation;
@@ -631,7 +626,6 @@ void VlcMediaPlayer::Private::reportFailure(MediaProblem problem)
     if (problem == MediaProblem::None)
         problem = MediaProblem::Undecodable;
     stopEngine();
-    setPicture(false);
     setMessage(cannotPlayMessage(fileName, problem));
     state = State::Stopped;
     emit q->endOfStream(1);
