@@ -1,7 +1,5 @@
 #include "main_window/toolbar_dispatch.h"
 
-#include <QStringList>
-
 #include "platform/resume_next.h"
 
 namespace {
@@ -48,13 +46,6 @@ const std::vector<ToolbarButtonSpec> &toolbar2Buttons()
         {QStringLiteral("プロパティ"), S::Default, QStringLiteral("propa")},
     };
     return buttons;
-}
-
-const QStringList &displaySizeEntries()
-{
-    static const QStringList entries{QStringLiteral("50%"), QStringLiteral("100%"),
-                                     QStringLiteral("200%"), QStringLiteral("フルスクリーン")};
-    return entries;
 }
 
 void toolbar1ButtonClick(const QString &caption, const Toolbar1Commands &c)

@@ -15,8 +15,6 @@ struct ToolbarButtonSpec {
 
 const std::vector<ToolbarButtonSpec> &toolbar1Buttons();
 const std::vector<ToolbarButtonSpec> &toolbar2Buttons();
-/// The drop-down entries of the display-size button, in order.
-const QStringList &displaySizeEntries();
 
 using Command = std::function<void()>;
 

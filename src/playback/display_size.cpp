@@ -20,15 +20,15 @@ int displaySizeForMenuIndex(int index)
 
 int displaySizeForEntryText(const QString &text)
 {
-    if (text == QStringLiteral("50%"))
-        return 1;
-    if (text == QStringLiteral("100%"))
-        return 0;
-    if (text == QStringLiteral("200%"))
-        return 2;
-    if (text == QStringLiteral("フルスクリーン"))
-        return 3;
-    return -1;
+    // The entries stand in the order of the menu items: entry i is item i + 1.
+    return displaySizeForMenuIndex(static_cast<int>(displaySizeEntries().indexOf(text)) + 1);
+}
+
+const QStringList &displaySizeEntries()
+{
+    static const QStringList entries{QStringLiteral("50%"), QStringLiteral("100%"),
+                                     QStringLiteral("200%"), QStringLiteral("フルスクリーン")};
+    return entries;
 }
 
 void sizeTypeClick(int index, MediaPlayerPort &player, SizeMenuPort &menu)

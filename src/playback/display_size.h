@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 class MediaPlayerPort;
 
@@ -27,6 +28,10 @@ int displaySizeForMenuIndex(int index);
 /// The display size that a drop-down entry of "表示サイズ" chooses by its exact text; -1
 /// when the text is none of the four.
 int displaySizeForEntryText(const QString &text);
+
+/// The captions of the size_type items 1 to 4 and, in the same order, the entries of the
+/// display-size drop-down.
+const QStringList &displaySizeEntries();
 
 /// Click of a `size_type` item: removes all four marks, sets the size, then marks the item.
 /// A failure goes to the caller and leaves the later steps undone (so no item is marked).
