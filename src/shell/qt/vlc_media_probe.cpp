@@ -4,14 +4,16 @@
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
+#include "playback/vlc/vlc_handles.h"
 
 VlcProbeInstance makeVlcProbeInstance()
 {
-    const char *const args[] = {"--quiet"};
-    libvlc_instance_t *instance = libvlc_new(1, args);
+    // Kept for the life of the process like the player's: the engine must not unload its
+    // plugins while the player may still need them.
+    VlcProbeInstance instance = sharedVlcInstance({QByteArrayLiteral("--quiet")});
     if (!instance)
         throw PlatformError(QStringLiteral("libVLC could not be started"));
-    return VlcProbeInstance(instance, &libvlc_release);
+    return instance;
 }
 
 VlcMediaProbe::VlcMediaProbe(VlcProbeInstance instance, QObject *parent)
