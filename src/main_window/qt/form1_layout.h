@@ -29,8 +29,6 @@ class QtForm1Layout {
 public:
     explicit QtForm1Layout(const Form1LayoutWidgets &widgets);
 
-    const Form1Layout &layout() const { return m_layout; }
-
     /// Resize of Form1: takes the window's outer size and the bars' heights, runs the pass
     /// and places the widgets.
     void resize();
@@ -45,7 +43,6 @@ public:
     /// player in it. The player widget stays where it is in the widget tree, so that its
     /// native video window is never recreated.
     void setFullScreen(bool fullScreen);
-    bool isFullScreen() const { return m_fullScreen; }
 
 private:
     void readWindow();

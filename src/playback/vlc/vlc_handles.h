@@ -21,7 +21,6 @@ struct VlcMediaListRelease {
     void operator()(libvlc_media_list_t *p) const { libvlc_media_list_release(p); }
 };
 
-using VlcInstancePtr = std::unique_ptr<libvlc_instance_t, VlcInstanceRelease>;
 /// The engine instance is shared: see sharedVlcInstance().
 using VlcSharedInstance = std::shared_ptr<libvlc_instance_t>;
 using VlcPlayerPtr = std::unique_ptr<libvlc_media_player_t, VlcPlayerRelease>;
