@@ -109,14 +109,16 @@ void GaplessAudio::run()
         if (!m_failed) {
             frames = std::min(kChunkFrames, m_queue.size() / kChannels);
             std::copy_n(m_queue.begin(), frames * kChannels, chunk.begin());
-            m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<ptrdiff_t>(frames * kChannels));
+            m_queue.erase(m_queue.begin(),
+                          m_queue.begin() + static_cast<ptrdiff_t>(frames * kChannels));
         }
         const uint64_t discards = m_discards;
         lock.unlock();
         bool ok = true;
         if (frames > 0)
             ok = m_output->write(chunk.data(), frames);
-        const std::chrono::microseconds latency = ok ? m_output->latency() : std::chrono::microseconds(0);
+        const std::chrono::microseconds latency =
+            ok ? m_output->latency() : std::chrono::microseconds(0);
         lock.lock();
         if (!ok) {
             m_failed = true;

@@ -79,3 +79,16 @@ QString formatPlayTime(qint64 milliseconds)
             .arg(s, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }
+
+bool isSoundOnlyFile(const QString &path)
+{
+    static const QStringList kSoundOnly{
+        QStringLiteral("mpa"),  QStringLiteral("mp2"), QStringLiteral("mp3"),
+        QStringLiteral("wma"),  QStringLiteral("aif"), QStringLiteral("aiff"),
+        QStringLiteral("aifc"), QStringLiteral("au"),  QStringLiteral("snd"),
+        QStringLiteral("mid"),  QStringLiteral("rmi")};
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0)
+        return false;
+    return kSoundOnly.contains(path.mid(dot + 1), Qt::CaseInsensitive);
+}

@@ -26,3 +26,8 @@ QString cannotPlayMessage(const QString &path, MediaProblem problem);
 /// A play time in milliseconds as the control strip shows it: "m:ss", or "h:mm:ss" from an
 /// hour on. Negative times (unknown) show as "0:00".
 QString formatPlayTime(qint64 milliseconds);
+
+/// True for the listed types that hold sound only (MPEG audio, Windows Media audio, AIFF,
+/// Sun audio, MIDI), judged by the name's extension: their sound may run on straight from
+/// the file before without a picture to keep in step with.
+bool isSoundOnlyFile(const QString &path);

@@ -37,7 +37,7 @@ struct EndlessPlay : testing::Test {
 
     void SetUp() override
     {
-        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{true});
+        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{.headless = true});
         module1 = std::make_unique<Module1>(list, *player);
         list.module1 = module1.get();
         QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [this](int result) {

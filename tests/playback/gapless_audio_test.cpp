@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/gapless_audio.h"
+#include "support/recording_output.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -17,62 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = steady_clock;
-
-/// A sound server in miniature: holds up to 20 ms ahead of what is heard, paced by the real
-/// clock, and records every frame it plays and every time it ran dry while sound was due.
-class RecordingOutput : public PcmOutput {
-public:
-    struct Log {
-        std::mutex mutex;
-        std::vector<int16_t> heard; // left channel of every frame written and not discarded
-        std::vector<double> dryMs;  // each stretch of silence between two writes
-        std::atomic<bool> fail{false};
-    };
-
-    explicit RecordingOutput(Log &log) : m_log(log) {}
-
-    bool write(const int16_t *frames, size_t count) override
-    {
-        if (m_log.fail)
-            return false;
-        const auto now = Clock::now();
-        if (m_started && now > m_heardUntil) {
-            std::lock_guard<std::mutex> lock(m_log.mutex);
-            m_log.dryMs.push_back(duration<double, std::milli>(now - m_heardUntil).count());
-        }
-        if (!m_started || now > m_heardUntil)
-            m_heardUntil = now;
-        m_started = true;
-        {
-            std::lock_guard<std::mutex> lock(m_log.mutex);
-            for (size_t i = 0; i < count; ++i)
-                m_log.heard.push_back(frames[2 * i]);
-        }
-        m_heardUntil += microseconds(int64_t(count) * 1000000 / GaplessAudio::kRate);
-        std::this_thread::sleep_until(m_heardUntil - 20ms);
-        return true;
-    }
-    void discard() override
-    {
-        // What the server still held is not heard.
-        const auto left = std::max(Clock::duration::zero(), m_heardUntil - Clock::now());
-        const auto frames = size_t(duration_cast<microseconds>(left).count() *
-                                   GaplessAudio::kRate / 1000000);
-        std::lock_guard<std::mutex> lock(m_log.mutex);
-        m_log.heard.resize(m_log.heard.size() - std::min(frames, m_log.heard.size()));
-        m_heardUntil = Clock::now();
-        m_started = false;
-    }
-    microseconds latency() override
-    {
-        return std::max(0us, duration_cast<microseconds>(m_heardUntil - Clock::now()));
-    }
-
-private:
-    Log &m_log;
-    Clock::time_point m_heardUntil;
-    bool m_started = false;
-};
 
 std::vector<int16_t> tone(int16_t value, milliseconds length)
 {
@@ -123,8 +68,8 @@ TEST_F(GaplessAudioTest, FilesFollowOneAnotherWholeAndWithoutAGap)
     std::vector<int16_t> expected(a.size() / 2, 1);
     expected.resize(expected.size() + b.size() / 2, 2);
     EXPECT_EQ(log.heard, expected);
-    EXPECT_TRUE(log.dryMs.empty()) << "ran dry " << log.dryMs.size() << " times, first for "
-                                   << log.dryMs.front() << " ms";
+    EXPECT_TRUE(log.dryMs.empty())
+        << "ran dry " << log.dryMs.size() << " times, first for " << log.dryMs.front() << " ms";
 }
 
 TEST_F(GaplessAudioTest, AFlushInTheMiddleOrADiscardDropsWhatIsQueued)

@@ -52,7 +52,7 @@ protected:
 
     void SetUp() override
     {
-        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{true});
+        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{.headless = true});
         ends = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::endOfStream);
         starts = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::started);
         pictures = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::pictureChanged);
@@ -417,7 +417,7 @@ TEST(PlayerPlacement, ControlStripStaysWithinTheVisiblePartOfTheParent)
 {
     QWidget window;
     window.resize(400, 300);
-    VlcMediaPlayer inWindow(VlcMediaPlayer::Options{true}, &window);
+    VlcMediaPlayer inWindow(VlcMediaPlayer::Options{.headless = true}, &window);
     window.show();
     auto *strip = inWindow.findChild<QWidget *>("controlStrip");
     ASSERT_TRUE(strip);

@@ -11,12 +11,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMetaObject>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
 #include "playback/media_check.h"
+#include "playback/pulse/pulse_pcm_output.h"
 #include "playback/vlc/player_control_strip.h"
 #include "playback/vlc/vlc_handles.h"
 
@@ -74,6 +76,25 @@ MediaPlace placeOf(libvlc_media_t *media)
     }
     return {QUrl(QString::fromUtf8(address)).toString(), false};
 }
+
+// The engine's sound of sound-only files, handed to our own stream on its decoder thread.
+void gaplessPlay(void *opaque, const void *samples, unsigned count, int64_t /*pts*/)
+{
+    static_cast<GaplessAudio *>(opaque)->push(static_cast<const int16_t *>(samples), count);
+}
+void gaplessFlush(void *opaque, int64_t /*pts*/)
+{
+    static_cast<GaplessAudio *>(opaque)->engineFlush();
+}
+void gaplessDrain(void *opaque)
+{
+    static_cast<GaplessAudio *>(opaque)->drain();
+}
+
+// How much of a sound-only file is left to hear when the engine reports its end: the next
+// file has that long to start (the engine takes 5 to 30 ms, a MIDI synthesiser more) and
+// joins on without a gap.
+constexpr std::chrono::milliseconds kGaplessLead{250};
 
 } // namespace
 
@@ -156,6 +177,15 @@ struct VlcMediaPlayer::Private {
 
     QVBoxLayout *layout = nullptr;
 
+    // Sound-only files play through our own stream; null when there is none to play to.
+    std::unique_ptr<GaplessAudio> gapless;
+    bool gaplessActive = false; // the engine's sound goes to `gapless` (else its own output)
+    // The current item, played through `gapless`, brought a picture after all: it plays
+    // again through the engine's own output, which keeps sound and picture in step.
+    bool gaplessRefused = false;
+    // The item ended by itself: what it left to hear in our stream plays out.
+    bool endedNaturally = false;
+
     explicit Private(VlcMediaPlayer *owner, const Options &opts) : q(owner), options(opts) {}
 
     void ensureEngine();
@@ -166,6 +196,8 @@ struct VlcMediaPlayer::Private {
     void startEntry();
     bool startNextItem();
     bool startItem(VlcMediaPtr item);
+    bool useGapless(const MediaPlace &place) const;
+    void selectSoundOutput(bool gaplessItem);
     void itemFinished(bool failed);
     void entryFinished();
     void failLater(MediaProblem problem);
@@ -383,6 +415,14 @@ void VlcMediaPlayer::Private::ensureEngine()
     for (libvlc_event_type_t type : kPlayerEvents)
         libvlc_event_attach(events, type, &Private::onEngineEvent, this);
     applyScale();
+
+    std::unique_ptr<PcmOutput> output;
+    if (options.gaplessOutput)
+        output = options.gaplessOutput();
+    else if (!options.headless)
+        output = PulsePcmOutput::connect();
+    if (output)
+        gapless = std::make_unique<GaplessAudio>(std::move(output), kGaplessLead);
 }
 
 void VlcMediaPlayer::Private::shutdownEngine()
@@ -393,9 +433,13 @@ void VlcMediaPlayer::Private::shutdownEngine()
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(player.get());
     for (libvlc_event_type_t type : kPlayerEvents)
         libvlc_event_detach(events, type, &Private::onEngineEvent, this);
+    // A drain waiting in the engine would hold up its stop.
+    if (gapless)
+        gapless->discard();
     libvlc_media_player_stop(player.get());
     pendingItems.clear();
     player.reset();
+    gapless.reset();
     current.reset();
     media.reset();
     instance.reset();
@@ -441,6 +485,15 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
         announceStart();
         break;
     case libvlc_MediaPlayerESAdded:
+        if (event.value == libvlc_track_video && gaplessActive) {
+            // A picture in a file named as sound only: our stream cannot keep in step with
+            // it, so the item starts over on the engine's own output.
+            gaplessRefused = true;
+            libvlc_media_retain(current.get());
+            if (!startItem(VlcMediaPtr(current.get())))
+                itemFinished(true);
+            break;
+        }
         ++streamsAdded;
         if (event.value == libvlc_track_video)
             ++videoStreams;
@@ -485,6 +538,7 @@ void VlcMediaPlayer::Private::startEntry()
     current.reset();
     media.reset();
     currentDepth = 0;
+    gaplessRefused = false;
     anyItemPlayed = false;
     wasPlaylist = false;
     lastProblem = MediaProblem::None;
@@ -515,6 +569,7 @@ bool VlcMediaPlayer::Private::startNextItem()
         VlcMediaPtr item = std::move(pendingItems.front().media);
         currentDepth = pendingItems.front().depth;
         pendingItems.pop_front();
+        gaplessRefused = false;
         const MediaPlace place = placeOf(item.get());
         if (place.local) {
             // A named pipe among the items would block the engine, and stopping it would
@@ -536,6 +591,7 @@ bool VlcMediaPlayer::Private::startNextItem()
 bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
 {
     stopEngine(true);
+    endedNaturally = false;
     streamsAdded = 0;
     playingSeen = false;
     startAnnounced = false;
@@ -543,17 +599,65 @@ bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
     length = 0;
     pictureHeldOver = picture;
     current = std::move(item);
-    nowPlaying = placeOf(current.get()).text;
+    const MediaPlace place = placeOf(current.get());
+    nowPlaying = place.text;
+    const bool gaplessItem = useGapless(place);
+    selectSoundOutput(gaplessItem);
     libvlc_media_player_set_media(player.get(), current.get());
     // Each item starts with a new number, after the last one was stopped (stop waits for
     // the engine's threads), so that late events of the old one are told apart.
     ++generation;
     state = State::Running;
+    if (!gaplessItem && gapless) {
+        // The end of a sound-only file may still be sounding from our stream: the engine's
+        // own output starts when it is over instead of playing across it.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(gapless->pending());
+        if (left.count() > 0) {
+            const quint64 started = generation.load();
+            QTimer::singleShot(left, q, [this, started] {
+                if (generation.load() != started || state != State::Running)
+                    return;
+                if (libvlc_media_player_play(player.get()) != 0)
+                    itemFinished(true);
+            });
+            return true;
+        }
+    }
     return libvlc_media_player_play(player.get()) == 0;
+}
+
+bool VlcMediaPlayer::Private::useGapless(const MediaPlace &place) const
+{
+    // Playlist files sound nothing themselves: they keep whichever output is in use.
+    const bool playlist = place.text.endsWith(QLatin1String(".asx"), Qt::CaseInsensitive) ||
+                          place.text.endsWith(QLatin1String(".wax"), Qt::CaseInsensitive) ||
+                          place.text.endsWith(QLatin1String(".ram"), Qt::CaseInsensitive);
+    if (playlist)
+        return gaplessActive;
+    return gapless && gapless->healthy() && !gaplessRefused && place.local &&
+           isSoundOnlyFile(place.text);
+}
+
+// Points the engine's sound at our stream or at its own output. Only while stopped: the
+// engine makes its sound output anew on the next play.
+void VlcMediaPlayer::Private::selectSoundOutput(bool gaplessItem)
+{
+    if (gaplessItem == gaplessActive)
+        return;
+    if (gaplessItem) {
+        libvlc_audio_set_callbacks(player.get(), &gaplessPlay, nullptr, nullptr, &gaplessFlush,
+                                   &gaplessDrain, gapless.get());
+        // One format for every file, so that they join into one stream.
+        libvlc_audio_set_format(player.get(), "S16N", GaplessAudio::kRate, GaplessAudio::kChannels);
+    } else {
+        libvlc_audio_output_set(player.get(), options.headless ? "adummy" : "pulse");
+    }
+    gaplessActive = gaplessItem;
 }
 
 void VlcMediaPlayer::Private::itemFinished(bool failed)
 {
+    endedNaturally = !failed;
     // An item without video that ended before its clock ticked still takes down a picture
     // held over from the item before.
     if (videoStreams == 0) {
@@ -635,6 +739,11 @@ void VlcMediaPlayer::Private::reportFailure(MediaProblem problem)
 // picture flag alone while one item follows another.
 void VlcMediaPlayer::Private::stopEngine(bool keepPicture)
 {
+    // What an item that ended by itself left in our stream is its end, still to be heard;
+    // anything else queued there goes (and a drain waiting in the engine would hold up its
+    // stop).
+    if (gapless && !endedNaturally)
+        gapless->discard();
     if (player) {
         // Stopping closes the video output, which leaves its last frame in the window.
         libvlc_media_player_stop(player.get());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
 
+#include "playback/gapless_audio.h"
 #include "playback/media_player_port.h"
 
 /// MediaPlayer1: the player area, drawing video through libVLC into a native child window.
@@ -15,6 +17,10 @@ public:
     struct Options {
         /// Dummy audio and video outputs and no native window: for tests without a display.
         bool headless = false;
+        /// Where sound-only files play, one running straight on into the next. Unset: the
+        /// desktop's sound server (none when headless). A factory that gives null, or an
+        /// output that fails, leaves every file to the engine's own sound output.
+        std::function<std::unique_ptr<PcmOutput>()> gaplessOutput = nullptr;
     };
 
     explicit VlcMediaPlayer(QWidget *parent = nullptr);

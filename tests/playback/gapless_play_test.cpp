@@ -1,0 +1,135 @@
+// Sound-only files one after another through the real engine (headless) and our own stream:
+// each file is heard whole, and the next one's first sample follows the last one's at once.
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "playback/vlc/vlc_media_player.h"
+#include "support/recording_output.h"
+#include "support/test_media.h"
+
+namespace {
+
+constexpr int kRate = GaplessAudio::kRate;
+
+/// A Sun .au file of `frames` stereo frames, every sample `level`: uncompressed, exactly
+/// that long, and told apart from another file by its level alone.
+QString writeLevel(const QTemporaryDir &dir, const QString &name, qint16 level, int frames)
+{
+    auto be32 = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    QByteArray data;
+    for (int i = 0; i < frames * 2; ++i) {
+        data.append(char((level >> 8) & 0xff));
+        data.append(char(level & 0xff));
+    }
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(be32(0x2e736e64) + be32(24) + be32(quint32(data.size())) + be32(3) + be32(kRate) +
+            be32(2));
+    f.write(data);
+    return path;
+}
+
+struct GaplessPlay : testing::Test {
+    QTemporaryDir dir;
+    RecordingOutput::Log log;
+    std::unique_ptr<VlcMediaPlayer> player;
+
+    void SetUp() override
+    {
+        VlcMediaPlayer::Options options{.headless = true};
+        options.gaplessOutput = [this] { return std::make_unique<RecordingOutput>(log); };
+        player = std::make_unique<VlcMediaPlayer>(options);
+    }
+
+    bool waitFor(const std::function<bool()> &done, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QTest::qWait(10);
+        return done();
+    }
+};
+
+TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
+{
+    const int framesA = kRate * 4 / 10, framesB = kRate * 3 / 10;
+    const QStringList files{writeLevel(dir, "a.au", 1000, framesA),
+                            writeLevel(dir, "b.au", 2000, framesB),
+                            writeLevel(dir, "c.au", 3000, framesA)};
+    int ended = 0;
+    QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [&](int result) {
+        EXPECT_EQ(result, 0);
+        if (++ended < files.size())
+            player->setFileName(files[ended]);
+    });
+    player->setFileName(files[0]);
+    ASSERT_TRUE(waitFor([&] { return ended == files.size(); }));
+    player->close();
+    QTest::qWait(400); // the last file's end, still to be heard
+
+    std::lock_guard<std::mutex> lock(log.mutex);
+    std::vector<int16_t> expected(size_t(framesA), 1000);
+    expected.insert(expected.end(), size_t(framesB), 2000);
+    expected.insert(expected.end(), size_t(framesA), 3000);
+    ASSERT_EQ(log.heard.size(), expected.size());
+    EXPECT_TRUE(log.heard == expected) << "files out of order, cut short or with silence between";
+    EXPECT_TRUE(log.dryMs.empty()) << "the stream ran dry " << log.dryMs.size() << " times";
+}
+
+TEST_F(GaplessPlay, StoppingInTheMiddleSilencesAtOnce)
+{
+    const QString longFile = writeLevel(dir, "long.au", 1500, kRate * 3);
+    player->setFileName(longFile);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return log.heard.size() > size_t(kRate / 5);
+    }));
+    QElapsedTimer t;
+    t.start();
+    player->stop();
+    EXPECT_LT(t.elapsed(), 500) << "stop waited on the engine";
+    QTest::qWait(100);
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_LT(log.heard.size(), size_t(kRate)) << "a stopped file played on";
+}
+
+TEST_F(GaplessPlay, AVideoAfterASoundOnlyFileWaitsForItsEnd)
+{
+    TestMediaFolder media;
+    const QString video = media.make(QStringLiteral("mpg"), QStringLiteral("video"), 0.4);
+    const QString sound = writeLevel(dir, "a.au", 1000, kRate / 2);
+    QElapsedTimer sinceEnd;
+    qint64 videoStartedAfter = -1;
+    QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [&](int) {
+        if (!sinceEnd.isValid()) {
+            sinceEnd.start();
+            player->setFileName(video);
+        }
+    });
+    QObject::connect(player.get(), &VlcMediaPlayer::started, [&] {
+        if (sinceEnd.isValid() && videoStartedAfter < 0)
+            videoStartedAfter = sinceEnd.elapsed();
+    });
+    player->setFileName(sound);
+    ASSERT_TRUE(waitFor([&] { return videoStartedAfter >= 0; }));
+    // The engine's own output would have played across the last file's end, which was
+    // still being heard when the engine reported it.
+    EXPECT_GE(videoStartedAfter, 150);
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.heard.size(), size_t(kRate / 2));
+}
+
+} // namespace
