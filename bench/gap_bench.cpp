@@ -76,17 +76,13 @@ public:
             close(m_fd);
         m_fd = -1;
     }
-    /// Frames recorded so far, as the louder channel's magnitude.
-    std::vector<int> levels()
+    /// The left channel of every frame recorded so far.
+    std::vector<int> left()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<int> out(m_bytes.size() / 4);
-        for (size_t i = 0; i < out.size(); ++i) {
-            auto sample = [&](size_t at) {
-                return int(qint16(quint8(m_bytes[at]) | (quint8(m_bytes[at + 1]) << 8)));
-            };
-            out[i] = std::max(std::abs(sample(4 * i)), std::abs(sample(4 * i + 2)));
-        }
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = int(qint16(quint8(m_bytes[4 * i]) | (quint8(m_bytes[4 * i + 1]) << 8)));
         return out;
     }
 
@@ -114,33 +110,67 @@ private:
 };
 
 struct Segment {
-    size_t start, end; // frames, end exclusive
+    double start, end; // frames, end exclusive
 };
 
-/// The sounding stretches of the recording: runs of loud frames with no silence longer than
-/// 2 ms inside (a tone crosses zero every ~1 ms).
-std::vector<Segment> segments(const std::vector<int> &levels)
+/// Where each tone sounds in the recording. The tones are whole numbers of cycles that
+/// begin and end on a zero crossing, so each one is told by the spacing of its crossings
+/// (a half period: 50.1 frames at 440 Hz, 33.4 at 660 Hz). Where one tone runs straight into
+/// the next, the crossing between them is where one ends and the other begins; after or
+/// before silence, the half-wave beyond the outermost crossing is part of the tone. Silence,
+/// or a cut in the middle of a cycle, ends a segment: a tone cut into pieces shows as
+/// several shorter segments.
+std::vector<Segment> toneSegments(const std::vector<int> &left)
 {
-    constexpr int kThreshold = 200;
-    const size_t maxQuiet = kRate * 2 / 1000;
-    std::vector<Segment> out;
-    size_t lastLoud = 0;
-    bool in = false;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        if (levels[i] < kThreshold)
-            continue;
-        if (in && i - lastLoud <= maxQuiet) {
-            lastLoud = i;
-            continue;
-        }
-        if (in)
-            out.back().end = lastLoud + 1;
-        out.push_back({i, i + 1});
-        in = true;
-        lastLoud = i;
+    constexpr int kQuiet = 200;
+    std::vector<size_t> crossings;
+    for (size_t i = 1; i < left.size(); ++i) {
+        if ((left[i - 1] < 0) != (left[i] < 0) &&
+            std::max(std::abs(left[i - 1]), std::abs(left[i])) > kQuiet)
+            crossings.push_back(i);
     }
-    if (in)
-        out.back().end = lastLoud + 1;
+    auto toneOf = [](size_t spacing) {
+        if (spacing >= 45 && spacing <= 56)
+            return 440;
+        if (spacing >= 30 && spacing <= 37)
+            return 660;
+        return 0;
+    };
+    struct Run {
+        size_t first, last; // indices into crossings
+        int tone;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 1; i < crossings.size(); ++i) {
+        const int t = toneOf(crossings[i] - crossings[i - 1]);
+        if (t == 0)
+            continue;
+        if (!runs.empty() && runs.back().tone == t && runs.back().last == i - 1)
+            runs.back().last = i;
+        else
+            runs.push_back({i - 1, i, t});
+    }
+    auto loud = [&](double from, double to) {
+        for (auto i = size_t(std::max(0.0, from)); i < size_t(std::max(0.0, to)) && i < left.size();
+             ++i) {
+            if (std::abs(left[i]) > kQuiet)
+                return true;
+        }
+        return false;
+    };
+    std::vector<Segment> out;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const double half = kRate / (2.0 * runs[r].tone);
+        double start = double(crossings[runs[r].first]);
+        double end = double(crossings[runs[r].last]);
+        const bool joinedBefore = r > 0 && runs[r - 1].last == runs[r].first;
+        const bool joinedAfter = r + 1 < runs.size() && runs[r + 1].first == runs[r].last;
+        if (!joinedBefore && loud(start - half, start))
+            start -= half;
+        if (!joinedAfter && loud(end, end + half))
+            end += half;
+        out.push_back({start, end});
+    }
     return out;
 }
 
@@ -212,7 +242,7 @@ int main(int argc, char **argv)
     // Until enough tones have followed one another, or a generous time limit.
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (segments(recorder.levels()).size() >= size_t(transitions) + 2)
+        if (toneSegments(recorder.left()).size() >= size_t(transitions) + 2)
             app.quit();
     });
     check.start(250);
@@ -226,18 +256,17 @@ int main(int argc, char **argv)
     pulse.terminate();
     pulse.waitForFinished(2000);
 
-    const std::vector<int> levels = recorder.levels();
-    const std::vector<Segment> segs = segments(levels);
+    const std::vector<int> levels = recorder.left();
+    const std::vector<Segment> segs = toneSegments(levels);
     if (qEnvironmentVariableIsSet("KORVEL_BENCH_VERBOSE")) {
         std::fprintf(stderr, "recorded %.3f s\n", double(levels.size()) / kRate);
         for (const Segment &s : segs)
-            std::fprintf(stderr, "sound %.4f to %.4f s\n", double(s.start) / kRate,
-                         double(s.end) / kRate);
+            std::fprintf(stderr, "tone %.4f to %.4f s\n", s.start / kRate, s.end / kRate);
     }
     std::vector<double> gaps, lengths;
     for (size_t i = 0; i + 1 < segs.size(); ++i) {
-        gaps.push_back(1000.0 * double(segs[i + 1].start - segs[i].end) / kRate);
-        lengths.push_back(1000.0 * double(segs[i].end - segs[i].start) / kRate);
+        gaps.push_back(1000.0 * (segs[i + 1].start - segs[i].end) / kRate);
+        lengths.push_back(1000.0 * (segs[i].end - segs[i].start) / kRate);
     }
     if (gaps.size() < 5) {
         std::printf("| gap between entries in endless play | - | - | - | ms | <= 20 | NO | %zu | "

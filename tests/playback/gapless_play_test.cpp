@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "playback/media_check.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/recording_output.h"
 #include "support/test_media.h"
@@ -87,6 +88,31 @@ TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
     ASSERT_EQ(log.heard.size(), expected.size());
     EXPECT_TRUE(log.heard == expected) << "files out of order, cut short or with silence between";
     EXPECT_TRUE(log.dryMs.empty()) << "the stream ran dry " << log.dryMs.size() << " times";
+}
+
+TEST_F(GaplessPlay, EverySoundOnlyTypePlaysThroughTheStream)
+{
+    TestMediaFolder media;
+    for (const QString &ext : TestMediaFolder::mediaExtensions()) {
+        const QString file = media.make(ext, QStringLiteral("clip"), 0.4);
+        if (!isSoundOnlyFile(file))
+            continue;
+        SCOPED_TRACE(ext.toStdString());
+        {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            log.heard.clear();
+        }
+        QSignalSpy ended(player.get(), &VlcMediaPlayer::endOfStream);
+        player->setFileName(file);
+        ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }));
+        EXPECT_EQ(ended.first().first().toInt(), 0);
+        player->close();
+        QTest::qWait(350); // the end, still to be heard
+        std::lock_guard<std::mutex> lock(log.mutex);
+        const auto sounding = std::count_if(log.heard.begin(), log.heard.end(),
+                                            [](int16_t v) { return std::abs(v) > 100; });
+        EXPECT_GT(sounding, kRate / 10) << "hardly anything heard";
+    }
 }
 
 TEST_F(GaplessPlay, StoppingInTheMiddleSilencesAtOnce)
