@@ -4,6 +4,7 @@
 
 #include "main_window/qt/bench_probe.h"
 #include "main_window/qt/form1.h"
+#include "platform/qt/icons.h"
 
 int main(int argc, char **argv)
 {
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvel"));
+    QApplication::setStyle(korvelStyle());
     // Korvel speaks Japanese whatever the locale, Qt's own dialogs and buttons included.
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"),

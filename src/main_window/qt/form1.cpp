@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "main_window/qt/form1_layout.h"
-#include "main_window/qt/icons.h"
+#include "platform/qt/icons.h"
 #include "main_window/qt/splitter_bar.h"
 #include "main_window/toolbar_dispatch.h"
 #include "media_input/qt/qt_media_input.h"
@@ -227,7 +227,7 @@ void Form1::createMenus()
 
 void Form1::fillToolbars()
 {
-    auto fill = [this](QToolBar *bar, const std::vector<ToolbarButtonSpec> &buttons, int iconSize,
+    auto fill = [this](QToolBar *bar, const std::vector<ToolbarButtonSpec> &buttons,
                        void (Form1::*click)(const QString &)) {
         for (const ToolbarButtonSpec &spec : buttons) {
             if (spec.style == ToolbarButtonSpec::Placeholder) {
@@ -236,7 +236,7 @@ void Form1::fillToolbars()
                 bar->addWidget(gap);
                 continue;
             }
-            QAction *action = bar->addAction(toolbarIcon(spec.imageKey, iconSize), spec.caption);
+            QAction *action = bar->addAction(glyphIcon(spec.imageKey), spec.caption);
             action->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName(), spec.imageKey));
             const QString caption = spec.caption;
             connect(action, &QAction::triggered, this,
@@ -256,8 +256,8 @@ void Form1::fillToolbars()
             }
         }
     };
-    fill(Toolbar1, toolbar1Buttons(), 16, &Form1::toolbar1ButtonClick);
-    fill(Toolbar2, toolbar2Buttons(), 22, &Form1::toolbar2ButtonClick);
+    fill(Toolbar1, toolbar1Buttons(), &Form1::toolbar1ButtonClick);
+    fill(Toolbar2, toolbar2Buttons(), &Form1::toolbar2ButtonClick);
 }
 
 void Form1::toolbar1ButtonClick(const QString &caption)

@@ -5,9 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 
+#include "platform/qt/icons.h"
 #include "playback/media_check.h"
 
 PlayerControlStrip::PlayerControlStrip(QWidget *parent)
@@ -99,7 +99,6 @@ bool PlayerControlStrip::isMuted() const
 
 void PlayerControlStrip::showMuted(bool muted)
 {
-    m_mute->setIcon(
-        style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    m_mute->setIcon(glyphIcon(muted ? QStringLiteral("muted") : QStringLiteral("volume")));
     m_mute->setToolTip(muted ? QStringLiteral("消音を解除する") : QStringLiteral("消音する"));
 }

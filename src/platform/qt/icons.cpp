@@ -1,31 +1,14 @@
-#include "main_window/qt/icons.h"
+#include "platform/qt/icons.h"
 
-#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPolygonF>
+#include <QProxyStyle>
 
 namespace {
-
-const QHash<QString, QString> &themeNames()
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("open"), QStringLiteral("document-open")},
-        {QStringLiteral("many"), QStringLiteral("folder-open")},
-        {QStringLiteral("del"), QStringLiteral("list-remove")},
-        {QStringLiteral("del2"), QStringLiteral("edit-clear-all")},
-        {QStringLiteral("back"), QStringLiteral("media-skip-backward")},
-        {QStringLiteral("close"), QStringLiteral("media-eject")},
-        {QStringLiteral("next"), QStringLiteral("media-skip-forward")},
-        {QStringLiteral("play"), QStringLiteral("media-playback-start")},
-        {QStringLiteral("propa"), QStringLiteral("document-properties")},
-        {QStringLiteral("size"), QStringLiteral("zoom-fit-best")},
-        {QStringLiteral("stop"), QStringLiteral("media-playback-stop")},
-        {QStringLiteral("volume"), QStringLiteral("audio-volume-high")},
-    };
-    return names;
-}
 
 // Glyphs are drawn on a 16 x 16 grid and scaled, so that one drawing serves every size.
 void drawGlyph(QPainter &p, const QString &key)
@@ -96,14 +79,26 @@ void drawGlyph(QPainter &p, const QString &key)
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawRect(QRectF(4, 6, 6, 4));
-    } else if (key == QLatin1String("volume")) {
+    } else if (key == QLatin1String("volume") || key == QLatin1String("muted")) {
         p.setBrush(ink);
         p.drawPolygon(QPolygonF{QPointF(1, 6), QPointF(4, 6), QPointF(8, 2.5), QPointF(8, 13.5),
                                 QPointF(4, 10), QPointF(1, 10)});
-        p.setPen(QPen(ink, 1.3));
+        if (key == QLatin1String("muted")) {
+            p.setPen(QPen(danger, 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(10, 5.5), QPointF(15, 10.5));
+            p.drawLine(QPointF(15, 5.5), QPointF(10, 10.5));
+        } else {
+            p.setPen(QPen(ink, 1.3));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(6, 4, 6, 8), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(6, 1.5, 9, 13), -60 * 16, 120 * 16);
+        }
+    } else if (key == QLatin1String("more")) {
+        // The toolbars' overflow button: a double chevron.
+        p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(6, 4, 6, 8), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(6, 1.5, 9, 13), -60 * 16, 120 * 16);
+        p.drawPolyline(QPolygonF{QPointF(4, 4), QPointF(8, 8), QPointF(4, 12)});
+        p.drawPolyline(QPolygonF{QPointF(9, 4), QPointF(13, 8), QPointF(9, 12)});
     } else if (key == QLatin1String("propa")) {
         p.setBrush(QColor(0x2e, 0x86, 0xc1));
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
@@ -113,25 +108,77 @@ void drawGlyph(QPainter &p, const QString &key)
     }
 }
 
-QPixmap drawnPixmap(const QString &key, int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
-    drawGlyph(p, key);
-    return pixmap;
-}
+/// Draws its glyph at whatever size is asked, when it is first shown: nothing is drawn (or
+/// looked up) while the window is being built.
+class GlyphIconEngine : public QIconEngine {
+public:
+    explicit GlyphIconEngine(const QString &key) : m_key(key) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        drawGlyph(*painter, m_key);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QString cacheKey = QStringLiteral("korvel-glyph-%1-%2x%3-%4")
+                                     .arg(m_key)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(int(mode));
+        QPixmap pixmap;
+        if (QPixmapCache::find(cacheKey, &pixmap))
+            return pixmap;
+        pixmap = QPixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        p.end();
+        QPixmapCache::insert(cacheKey, pixmap);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new GlyphIconEngine(m_key); }
+    QString key() const override { return QStringLiteral("KorvelGlyph"); }
+
+private:
+    QString m_key;
+};
 
 } // namespace
 
-QIcon toolbarIcon(const QString &imageKey, int size)
+QIcon glyphIcon(const QString &key)
 {
-    QIcon drawn;
-    drawn.addPixmap(drawnPixmap(imageKey, size));
-    drawn.addPixmap(drawnPixmap(imageKey, size * 2));
-    return QIcon::fromTheme(themeNames().value(imageKey), drawn);
+    return QIcon(new GlyphIconEngine(key));
+}
+
+namespace {
+/// The desktop's style with our own drawings for the standard icons the window shows from
+/// its start: the style's own would be read from image files, and working out their format
+/// loads every image plugin before the window can show.
+class KorvelStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        if (icon == SP_ToolBarHorizontalExtensionButton ||
+            icon == SP_ToolBarVerticalExtensionButton)
+            return glyphIcon(QStringLiteral("more"));
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+} // namespace
+
+QStyle *korvelStyle()
+{
+    return new KorvelStyle;
 }
 
 QIcon korvelWindowIcon()
