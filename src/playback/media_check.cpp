@@ -80,6 +80,17 @@ QString formatPlayTime(qint64 milliseconds)
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+// The extension of a path's file name, without the dot; empty when it has none.
+QString extensionOf(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0)
+        return {};
+    return path.mid(dot + 1);
+}
+} // namespace
+
 bool isSoundOnlyFile(const QString &path)
 {
     static const QStringList kSoundOnly{
@@ -87,8 +98,12 @@ bool isSoundOnlyFile(const QString &path)
         QStringLiteral("wma"),  QStringLiteral("aif"), QStringLiteral("aiff"),
         QStringLiteral("aifc"), QStringLiteral("au"),  QStringLiteral("snd"),
         QStringLiteral("mid"),  QStringLiteral("rmi")};
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0)
-        return false;
-    return kSoundOnly.contains(path.mid(dot + 1), Qt::CaseInsensitive);
+    return kSoundOnly.contains(extensionOf(path), Qt::CaseInsensitive);
+}
+
+bool isPlaylistFile(const QString &path)
+{
+    static const QStringList kPlaylists{QStringLiteral("asx"), QStringLiteral("wax"),
+                                        QStringLiteral("ram")};
+    return kPlaylists.contains(extensionOf(path), Qt::CaseInsensitive);
 }

@@ -31,3 +31,7 @@ QString formatPlayTime(qint64 milliseconds);
 /// Sun audio, MIDI), judged by the name's extension: their sound may run on straight from
 /// the file before without a picture to keep in step with.
 bool isSoundOnlyFile(const QString &path);
+
+/// True for the playlist types (.asx, .wax, .ram), judged by the name's extension: they list
+/// other files and sound nothing themselves.
+bool isPlaylistFile(const QString &path);

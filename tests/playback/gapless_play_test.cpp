@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "playback/media_check.h"
@@ -20,30 +18,8 @@ namespace {
 
 constexpr int kRate = GaplessAudio::kRate;
 
-/// A Sun .au file of `frames` stereo frames, every sample `level`: uncompressed, exactly
-/// that long, and told apart from another file by its level alone.
-QString writeLevel(const QTemporaryDir &dir, const QString &name, qint16 level, int frames)
-{
-    auto be32 = [](quint32 v) {
-        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return QByteArray(b, 4);
-    };
-    QByteArray data;
-    for (int i = 0; i < frames * 2; ++i) {
-        data.append(char((level >> 8) & 0xff));
-        data.append(char(level & 0xff));
-    }
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(be32(0x2e736e64) + be32(24) + be32(quint32(data.size())) + be32(3) + be32(kRate) +
-            be32(2));
-    f.write(data);
-    return path;
-}
-
 struct GaplessPlay : testing::Test {
-    QTemporaryDir dir;
+    TestMediaFolder media;
     RecordingOutput::Log log;
     std::unique_ptr<VlcMediaPlayer> player;
 
@@ -67,9 +43,11 @@ struct GaplessPlay : testing::Test {
 TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
 {
     const int framesA = kRate * 4 / 10, framesB = kRate * 3 / 10;
-    const QStringList files{writeLevel(dir, "a.au", 1000, framesA),
-                            writeLevel(dir, "b.au", 2000, framesB),
-                            writeLevel(dir, "c.au", 3000, framesA)};
+    const QStringList files{
+        media.writeFile(QStringLiteral("a.au"), TestMediaFolder::levelAuFile(1000, framesA, kRate)),
+        media.writeFile(QStringLiteral("b.au"), TestMediaFolder::levelAuFile(2000, framesB, kRate)),
+        media.writeFile(QStringLiteral("c.au"),
+                        TestMediaFolder::levelAuFile(3000, framesA, kRate))};
     int ended = 0;
     QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [&](int result) {
         EXPECT_EQ(result, 0);
@@ -92,7 +70,6 @@ TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
 
 TEST_F(GaplessPlay, EverySoundOnlyTypePlaysThroughTheStream)
 {
-    TestMediaFolder media;
     for (const QString &ext : TestMediaFolder::mediaExtensions()) {
         const QString file = media.make(ext, QStringLiteral("clip"), 0.4);
         if (!isSoundOnlyFile(file))
@@ -117,7 +94,8 @@ TEST_F(GaplessPlay, EverySoundOnlyTypePlaysThroughTheStream)
 
 TEST_F(GaplessPlay, StoppingInTheMiddleSilencesAtOnce)
 {
-    const QString longFile = writeLevel(dir, "long.au", 1500, kRate * 3);
+    const QString longFile = media.writeFile(QStringLiteral("long.au"),
+                                             TestMediaFolder::levelAuFile(1500, kRate * 3, kRate));
     player->setFileName(longFile);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> lock(log.mutex);
@@ -134,9 +112,9 @@ TEST_F(GaplessPlay, StoppingInTheMiddleSilencesAtOnce)
 
 TEST_F(GaplessPlay, AVideoAfterASoundOnlyFileWaitsForItsEnd)
 {
-    TestMediaFolder media;
     const QString video = media.make(QStringLiteral("mpg"), QStringLiteral("video"), 0.4);
-    const QString sound = writeLevel(dir, "a.au", 1000, kRate / 2);
+    const QString sound = media.writeFile(QStringLiteral("a.au"),
+                                          TestMediaFolder::levelAuFile(1000, kRate / 2, kRate));
     QElapsedTimer sinceEnd;
     qint64 videoStartedAfter = -1;
     QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [&](int) {

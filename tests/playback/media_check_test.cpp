@@ -93,4 +93,7 @@ TEST(SoundOnlyFile, ByTheExtensionOfTheNameAlone)
     };
     for (const auto &c : cases)
         EXPECT_EQ(isSoundOnlyFile(QString::fromUtf8(c.path)), c.soundOnly) << c.path;
+    EXPECT_TRUE(isPlaylistFile(QStringLiteral("/lists/List.ASX")));
+    EXPECT_TRUE(isPlaylistFile(QStringLiteral("/lists/a.ram")));
+    EXPECT_FALSE(isPlaylistFile(QStringLiteral("/lists/a.rm")));
 }

@@ -205,6 +205,19 @@ QByteArray TestMediaFolder::midiFile(double seconds)
     return out;
 }
 
+QByteArray TestMediaFolder::levelAuFile(qint16 level, int frames, int rate)
+{
+    QByteArray out(".snd");
+    appendBigEndian(out, 24, 4);                      // header size
+    appendBigEndian(out, quint32(frames) * 2 * 2, 4); // data size
+    appendBigEndian(out, 3, 4);                       // 16-bit linear PCM
+    appendBigEndian(out, quint32(rate), 4);
+    appendBigEndian(out, 2, 4); // channels
+    for (int i = 0; i < frames * 2; ++i)
+        appendBigEndian(out, quint16(level), 2);
+    return out;
+}
+
 QByteArray TestMediaFolder::rmiFile(double seconds)
 {
     QByteArray smf = midiFile(seconds);

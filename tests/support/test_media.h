@@ -39,6 +39,9 @@ public:
     static QByteArray midiFile(double seconds);
     /// The same wrapped in a RIFF "RMID" container.
     static QByteArray rmiFile(double seconds);
+    /// A Sun .au file of `frames` 16-bit stereo frames at `rate`, every sample `level`:
+    /// uncompressed, exactly that long, and told apart from another by its level alone.
+    static QByteArray levelAuFile(qint16 level, int frames, int rate);
 
 private:
     QTemporaryDir m_dir;

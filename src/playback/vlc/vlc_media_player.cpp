@@ -629,10 +629,7 @@ bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
 bool VlcMediaPlayer::Private::useGapless(const MediaPlace &place) const
 {
     // Playlist files sound nothing themselves: they keep whichever output is in use.
-    const bool playlist = place.text.endsWith(QLatin1String(".asx"), Qt::CaseInsensitive) ||
-                          place.text.endsWith(QLatin1String(".wax"), Qt::CaseInsensitive) ||
-                          place.text.endsWith(QLatin1String(".ram"), Qt::CaseInsensitive);
-    if (playlist)
+    if (isPlaylistFile(place.text))
         return gaplessActive;
     return gapless && gapless->healthy() && !gaplessRefused && place.local &&
            isSoundOnlyFile(place.text);
