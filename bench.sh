@@ -23,7 +23,7 @@ echo "Korvel benchmarks, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/lo
 echo
 echo "| figure | median | min | max | unit | goal | met | runs | beside it, same run |"
 echo "|---|---|---|---|---|---|---|---|---|"
-onx "$b/korvel_bench_start" "$KORVEL_BUILD/korvel" "$b/korvel_bench_empty_window" "$runs" || true
+onx "$b/korvel_bench_start" "$b/korvel_bench_probed" "$b/korvel_bench_empty_window" "$runs" || true
 onx "$b/korvel_bench_ui" "$runs" || true
 onx "$b/bench_add_folder" "$runs" | grep -E '^\| ' | grep -vE '^\| figure|^\|---' || true
 onx "$b/korvel_bench_gap" "$((runs + 1))" || true

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "main_window/qt/bench_probe.h"
+#include "bench_probe.h"
 
 int main(int argc, char **argv)
 {

@@ -3,7 +3,7 @@
 #include <utility>
 
 /// Runs each statement in turn; a statement that throws is skipped and the next one runs.
-/// Used only by the handlers that the design puts under resume-next handling.
+/// Used only by the handlers that must go on past a failing statement.
 template <typename... Statements> void resumeNext(Statements &&...statements)
 {
     auto runOne = [](auto &&statement) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-// The design's positions are in twips; the screen works in device-independent pixels,
+// The window's positions are kept in twips; the screen works in device-independent pixels,
 // and Qt's high-DPI scaling takes it from there.
 inline constexpr double kTwipsPerPixel = 15.0;
 

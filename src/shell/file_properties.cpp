@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QStringList>
 
+#include "platform/duration_text.h"
 #include "platform/local_path.h"
 
 namespace fs = std::filesystem;
@@ -94,16 +95,7 @@ QString modifiedText(const fs::path &file)
 
 QString durationText(qint64 ms)
 {
-    if (ms < 0)
-        return kUnknown;
-    const qint64 seconds = (ms + 500) / 1000;
-    const qint64 h = seconds / 3600;
-    const qint64 m = seconds / 60 % 60;
-    const qint64 s = seconds % 60;
-    const QLatin1Char zero('0');
-    if (h > 0)
-        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, zero).arg(s, 2, 10, zero);
-    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, zero);
+    return ms < 0 ? kUnknown : formatDuration(ms);
 }
 
 QString channelsText(int channels)

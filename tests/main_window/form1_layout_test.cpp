@@ -126,7 +126,7 @@ TEST_F(Form1OnScreen, DraggingTheSplitterHidesPlayerAndLogoAndWidensTheList)
     QTest::mouseMove(splitter, grip + QPoint(40, 0));
     EXPECT_NEAR(list->width(), listWidth + 40, 1);
     EXPECT_NEAR(player->x(), playerLeft + 40, 1);
-    EXPECT_EQ(splitter->x(), list->width() - 1); // 20 twips of overlap, as designed
+    EXPECT_EQ(splitter->x(), list->width() - 1); // 20 twips of overlap
 
     QTest::mouseRelease(splitter, Qt::LeftButton, {}, splitter->rect().center());
     EXPECT_TRUE(player->isVisible());

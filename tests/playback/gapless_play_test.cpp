@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "playback/media_check.h"
+#include "playback/media_types.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/recording_output.h"
 #include "support/test_media.h"

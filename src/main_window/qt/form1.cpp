@@ -284,7 +284,7 @@ void Form1::applyDesignGeometry()
 {
     // Both toolbars are docked to the top edge and follow the window's width; the lower one
     // reaches down to the list's top edge, room for captions under icons. Every other
-    // control takes its place from the layout pass, which holds the design's values.
+    // control takes its place from the layout pass, which holds their values.
     Toolbar1->setFixedHeight(twipsToPixels(kToolbarHeightTwips));
     Toolbar2->setFixedHeight(twipsToPixels(kList1TopTwips - kToolbarHeightTwips));
     auto *docked = new QVBoxLayout(m_client);

@@ -77,7 +77,7 @@ private:
     QLineEdit *Text1 = nullptr;
     QLabel *Picture1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
-    /// size_type items 1 to 4; index 0 unused so that the design's indexes apply.
+    /// size_type items 1 to 4; index 0 unused so that the menu's own indexes (1 to 4) apply.
     std::array<QAction *, 5> size_type{};
 
     std::unique_ptr<QtListBox> m_listBox;

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "platform/qt/icons.h"
-#include "playback/media_check.h"
+#include "platform/duration_text.h"
 
 PlayerControlStrip::PlayerControlStrip(QWidget *parent)
     : QWidget(parent), m_position(new QSlider(Qt::Horizontal, this)), m_time(new QLabel(this)),
@@ -69,7 +69,7 @@ PlayerControlStrip::PlayerControlStrip(QWidget *parent)
 void PlayerControlStrip::setTimes(qint64 time, qint64 length)
 {
     m_length = length;
-    m_time->setText(formatPlayTime(time) + QStringLiteral(" / ") + formatPlayTime(length));
+    m_time->setText(formatDuration(time) + QStringLiteral(" / ") + formatDuration(length));
     if (m_position->isSliderDown())
         return;
     const qint64 step = length > 0 ? time * kPositionSteps / length : 0;

@@ -17,7 +17,8 @@
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
-#include "playback/media_check.h"
+#include "playback/cannot_play_message.h"
+#include "playback/media_types.h"
 #include "playback/pulse/pulse_pcm_output.h"
 #include "playback/vlc/player_control_strip.h"
 #include "playback/vlc/vlc_handles.h"

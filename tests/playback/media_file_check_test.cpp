@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "playback/media_check.h"
+#include "playback/cannot_play_message.h"
+#include "playback/media_file_check.h"
 
 namespace {
 
@@ -64,36 +65,4 @@ TEST(CannotPlayMessage, NamesTheFileAndTheReason)
     EXPECT_TRUE(cannotPlayMessage("/a/b.wma", MediaProblem::None).isEmpty());
 }
 
-TEST(FormatPlayTime, MinutesAndSecondsThenHours)
-{
-    const struct {
-        qint64 ms;
-        const char *text;
-    } cases[] = {{0, "0:00"},        {-1, "0:00"},         {999, "0:00"},
-                 {1000, "0:01"},     {61000, "1:01"},      {599999, "9:59"},
-                 {3599999, "59:59"}, {3600000, "1:00:00"}, {36061000, "10:01:01"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(formatPlayTime(c.ms), QString::fromLatin1(c.text)) << c.ms;
-}
-
 } // namespace
-
-TEST(SoundOnlyFile, ByTheExtensionOfTheNameAlone)
-{
-    const struct {
-        const char *path;
-        bool soundOnly;
-    } cases[] = {
-        {"/music/a.mp3", true},         {"/music/B.WMA", true},
-        {"/music/c.Aiff", true},        {"/music/tune.rmi", true},
-        {"/video/clip.mpg", false},     {"/video/clip.asf", false},
-        {"/video/clip.rm", false},      {"/lists/list.asx", false},
-        {"/music.mp3/readme", false},   {"/music/no extension", false},
-        {"/music/song.mp3.avi", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(isSoundOnlyFile(QString::fromUtf8(c.path)), c.soundOnly) << c.path;
-    EXPECT_TRUE(isPlaylistFile(QStringLiteral("/lists/List.ASX")));
-    EXPECT_TRUE(isPlaylistFile(QStringLiteral("/lists/a.ram")));
-    EXPECT_FALSE(isPlaylistFile(QStringLiteral("/lists/a.rm")));
-}

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-/// For the benchmarks in bench/ only: with KORVEL_BENCH set, reports on stdout the
+/// With KORVEL_BENCH set, reports on stdout the
 /// monotonic clock (ns) when the window's first paint has been flushed ("painted") and
 /// when the event loop first runs out of work after it ("idle"). KORVEL_BENCH=quit then
 /// ends the program; any other value keeps it running. Without the variable it does

@@ -1,0 +1,47 @@
+#include "playback/cannot_play_message.h"
+
+#include <QFileInfo>
+
+#include "platform/local_path.h"
+
+QString cannotPlayMessage(const QString &path, MediaProblem problem)
+{
+    QString reason;
+    QString advice;
+    switch (problem) {
+    case MediaProblem::None:
+        return {};
+    case MediaProblem::Missing:
+        reason = QStringLiteral("ファイルが見つかりません");
+        advice = QStringLiteral("場所を確かめてください。");
+        break;
+    case MediaProblem::Folder:
+        reason = QStringLiteral("フォルダーです");
+        advice = QStringLiteral("フォルダーの追加を使ってください。");
+        break;
+    case MediaProblem::NotRegularFile:
+        reason = QStringLiteral("通常のファイルではありません");
+        advice = QStringLiteral("メディアファイルを選んでください。");
+        break;
+    case MediaProblem::Unreadable:
+        reason = QStringLiteral("読み取りが許可されていません");
+        advice = QStringLiteral("ファイルのアクセス権を確かめてください。");
+        break;
+    case MediaProblem::Empty:
+        reason = QStringLiteral("ファイルが空です");
+        advice = QStringLiteral("別のファイルを選んでください。");
+        break;
+    case MediaProblem::Undecodable:
+        reason = QStringLiteral("形式が不明か、ファイルが壊れています");
+        advice = QStringLiteral("別のファイルを選んでください。");
+        break;
+    case MediaProblem::NoPlayableItem:
+        reason = QStringLiteral("再生できる項目がありません");
+        advice = QStringLiteral("プレイリストの中身を確かめてください。");
+        break;
+    }
+    QString name = displayPath(QFileInfo(path).fileName());
+    if (name.isEmpty())
+        name = displayPath(path);
+    return QStringLiteral("再生できません: %1（%2）\n%3").arg(name, reason, advice);
+}
