@@ -16,8 +16,8 @@ QString cannotPlayMessage(const QString &path, MediaProblem problem)
         advice = QStringLiteral("場所を確かめてください。");
         break;
     case MediaProblem::Folder:
-        reason = QStringLiteral("フォルダーです");
-        advice = QStringLiteral("フォルダーの追加を使ってください。");
+        reason = QStringLiteral("フォルダです");
+        advice = QStringLiteral("フォルダごと追加を使ってください。");
         break;
     case MediaProblem::NotRegularFile:
         reason = QStringLiteral("通常のファイルではありません");
@@ -38,6 +38,26 @@ QString cannotPlayMessage(const QString &path, MediaProblem problem)
     case MediaProblem::NoPlayableItem:
         reason = QStringLiteral("再生できる項目がありません");
         advice = QStringLiteral("プレイリストの中身を確かめてください。");
+        break;
+    case MediaProblem::NothingDecoded:
+        reason = QStringLiteral("音も映像も取り出せません");
+        advice = QStringLiteral("ファイルが壊れていないか確かめてください。");
+        break;
+    case MediaProblem::RefusedAddress:
+        reason = QStringLiteral("開けない種類のアドレスが書かれています");
+        advice = QStringLiteral("ファイルかhttpのアドレスだけを使ってください。");
+        break;
+    case MediaProblem::NoAnswer:
+        reason = QStringLiteral("配信元から応答がありません");
+        advice = QStringLiteral("ネットワークと配信元を確かめてください。");
+        break;
+    case MediaProblem::TooManyItems:
+        reason = QStringLiteral("項目が多すぎます");
+        advice = QStringLiteral("プレイリストを分けてください。");
+        break;
+    case MediaProblem::EngineUnavailable:
+        reason = QStringLiteral("再生エンジンを起動できません");
+        advice = QStringLiteral("VLCのプラグインが入っているか確かめてください。");
         break;
     }
     QString name = displayPath(QFileInfo(path).fileName());

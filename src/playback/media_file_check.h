@@ -14,6 +14,18 @@ enum class MediaProblem {
     Undecodable,
     /// A playlist file none of whose items could be played.
     NoPlayableItem,
+    /// The engine found streams but nothing in them could be heard or shown (random bytes
+    /// under a media name).
+    NothingDecoded,
+    /// A playlist item whose address is not a local file nor a stream of the network schemes
+    /// playlists carry.
+    RefusedAddress,
+    /// A network item that did not start sending within the wait.
+    NoAnswer,
+    /// A playlist that lists more items than one entry may open.
+    TooManyItems,
+    /// The media engine itself could not start.
+    EngineUnavailable,
 };
 
 /// Looks at path without opening it (only its status), so that a named pipe or a device

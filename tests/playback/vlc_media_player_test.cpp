@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [](TestMediaFolder &m, const QString &) {
                                 m.writeFile("notes.mpg", "These are not moving pictures.\n");
                             }},
-                    BadCase{"Folder", "folder.mpg", "フォルダー",
+                    BadCase{"Folder", "folder.mpg", "フォルダ",
                             [](TestMediaFolder &, const QString &path) { QDir().mkpath(path); }},
                     BadCase{"NamedPipe", "pipe.mp3", "通常のファイルではありません",
                             [](TestMediaFolder &, const QString &path) {

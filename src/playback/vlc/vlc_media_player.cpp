@@ -17,8 +17,7 @@
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
-#include "playback/cannot_play_message.h"
-#include "playback/media_types.h"
+#include "playback/entry_player.h"
 #include "playback/pulse/pulse_pcm_output.h"
 #include "playback/vlc/player_control_strip.h"
 #include "playback/vlc/vlc_handles.h"
@@ -54,48 +53,13 @@ QByteArray soundFontOption()
     return {};
 }
 
-// Where a media's address leads: for a local file its path, with bytes that are not UTF-8
-// kept as escaped bytes; for anything else the address itself.
-struct MediaPlace {
-    QString text;
-    bool local = false;
-};
-
-MediaPlace placeOf(libvlc_media_t *media)
-{
-    char *mrl = libvlc_media_get_mrl(media);
-    const QByteArray address(mrl ? mrl : "");
-    libvlc_free(mrl);
-    // QUrl would read the percent-encoded bytes as UTF-8 and lose those that are not.
-    static const QByteArray kLocalPrefixes[] = {"file://localhost/", "file:///"};
-    for (const QByteArray &prefix : kLocalPrefixes) {
-        if (!address.startsWith(prefix))
-            continue;
-        // The path begins at the slash that ends the prefix.
-        const QByteArray path = QByteArray::fromPercentEncoding(address.mid(prefix.size() - 1));
-        return {pathFromLocalBytes(path), true};
-    }
-    return {QUrl(QString::fromUtf8(address)).toString(), false};
-}
-
-// The engine's sound of sound-only files, handed to our own stream on its decoder thread.
-void gaplessPlay(void *opaque, const void *samples, unsigned count, int64_t /*pts*/)
-{
-    static_cast<GaplessAudio *>(opaque)->push(static_cast<const int16_t *>(samples), count);
-}
-void gaplessFlush(void *opaque, int64_t /*pts*/)
-{
-    static_cast<GaplessAudio *>(opaque)->engineFlush();
-}
-void gaplessDrain(void *opaque)
-{
-    static_cast<GaplessAudio *>(opaque)->drain();
-}
-
 // How much of a sound-only file is left to hear when the engine reports its end: the next
 // file has that long to start (the engine takes 5 to 30 ms, a MIDI synthesiser more) and
 // joins on without a gap.
 constexpr std::chrono::milliseconds kGaplessLead{250};
+
+// How long after its end a file that showed no sound and no picture is looked at again.
+constexpr std::chrono::milliseconds kDecodeRecheck{300};
 
 } // namespace
 
@@ -118,14 +82,7 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
     return slot;
 }
 
-struct VlcMediaPlayer::Private {
-    enum class State {
-        Empty,       // no file
-        Running,     // started: opening or playing, until the end of the whole entry
-        Stopped,     // stopped, ended or failed: play starts again from the beginning
-        FailPending, // failed before reaching the engine; the report is on its way
-    };
-
+struct VlcMediaPlayer::Private : MediaEnginePort {
     // Data copied out of an engine event on the engine's thread.
     struct Event {
         quint64 generation;
@@ -140,74 +97,52 @@ struct VlcMediaPlayer::Private {
     QWidget *area = nullptr;
     QLabel *messageLabel = nullptr;
     PlayerControlStrip *strip = nullptr;
-
-    QString fileName;
-    int displaySize = 0;
-    bool picture = false;
-    // A picture of the previous item stays up until the new one shows whether it has video,
-    // so that the logo does not flash between two videos.
-    bool pictureHeldOver = false;
-    State state = State::Empty;
-
-    // Declared in this order so that the instance is released last.
-    VlcSharedInstance instance;
-    VlcPlayerPtr player;
-    VlcMediaPtr media;   // the loaded file
-    VlcMediaPtr current; // what the engine plays now: the file or one of its playlist items
-    struct PendingItem {
-        VlcMediaPtr media;
-        int depth; // 1 for the items of the file itself, 2 for theirs, ...
-    };
-    std::deque<PendingItem> pendingItems;
-    int currentDepth = 0;
-    QString nowPlaying;
-
-    // Every start of an item gets a new number; events of an earlier item are dropped.
-    std::atomic<quint64> generation{0};
-
-    // Per entry (the file, with all its playlist items).
-    bool anyItemPlayed = false;
-    bool wasPlaylist = false;
-    MediaProblem lastProblem = MediaProblem::None;
-    // Per item.
-    int streamsAdded = 0;
-    bool playingSeen = false;
-    bool startAnnounced = false;
-    int videoStreams = 0;
-    qint64 length = 0;
-
     QVBoxLayout *layout = nullptr;
 
+    int displaySize = 0;
+    int listLimit = 0;
+    qint64 length = 0;
+    // Evidence that the item was heard or seen: its clock moved, or our stream took sound.
+    bool clockMoved = false;
+    std::atomic<quint64> streamFrames{0};
+
+    // Declared in this order so that each is released after everything that reaches it:
+    // the engine instance last, our stream after the player whose callbacks feed it.
+    VlcSharedInstance instance;
     // Sound-only files play through our own stream; null when there is none to play to.
     std::unique_ptr<GaplessAudio> gapless;
-    bool gaplessActive = false; // the engine's sound goes to `gapless` (else its own output)
-    // The current item, played through `gapless`, brought a picture after all: it plays
-    // again through the engine's own output, which keeps sound and picture in step.
-    bool gaplessRefused = false;
-    // The item ended by itself: what it left to hear in our stream plays out.
-    bool endedNaturally = false;
+    VlcPlayerPtr player;
+    VlcMediaPtr current;       // what the engine plays now
+    bool streamRouted = false; // the engine's sound goes to `gapless` (else its own output)
+    // Every open and stop gets a new number; events of an earlier item are dropped.
+    std::atomic<quint64> generation{0};
+
+    // The entry's rules; declared last so that it goes first and never calls back into a
+    // half-destroyed engine.
+    std::unique_ptr<EntryPlayer> entry;
 
     explicit Private(VlcMediaPlayer *owner, const Options &opts) : q(owner), options(opts) {}
+    ~Private() override;
 
-    void ensureEngine();
-    void shutdownEngine();
+    // MediaEnginePort
+    void prepare() override;
+    bool open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs) override;
+    bool play() override;
+    void stop() override;
+    void setListLimit(int limit) override { listLimit = limit; }
+    bool streamReady() const override;
+    std::chrono::milliseconds streamPending() const override;
+    void discardStream() override;
+
     static void onEngineEvent(const libvlc_event_t *event, void *opaque);
+    // The engine's sound of sound-only files, handed to our own stream on its decoder thread.
+    static void streamPlay(void *opaque, const void *samples, unsigned count, int64_t pts);
+    static void streamFlush(void *opaque, int64_t pts);
+    static void streamDrain(void *opaque);
     void handleEvent(const Event &event);
-
-    void startEntry();
-    bool startNextItem();
-    bool startItem(VlcMediaPtr item);
-    bool useGapless(const MediaPlace &place) const;
-    void selectSoundOutput(bool gaplessItem);
-    void itemFinished(bool failed);
-    void entryFinished();
-    void failLater(MediaProblem problem);
-    void reportFailure(MediaProblem problem);
-    void stopEngine(bool keepPicture = false);
-
-    void announceStart();
-    void setPicture(bool on);
-    void setMessage(const QString &text);
+    void reportEnd(quint64 atGeneration, bool recheck);
+    bool itemDecoded() const;
+    void selectSoundOutput(bool toStream);
     void clearArea();
     void applyScale();
     void applyAudio();
@@ -288,58 +223,43 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
     if (parent)
         parent->installEventFilter(this);
 
+    d->entry = std::make_unique<EntryPlayer>(*d, options.limits);
+    connect(d->entry.get(), &EntryPlayer::endOfStream, this, &VlcMediaPlayer::endOfStream);
+    connect(d->entry.get(), &EntryPlayer::started, this, &VlcMediaPlayer::started);
+    connect(d->entry.get(), &EntryPlayer::pictureChanged, this, &VlcMediaPlayer::pictureChanged);
+    connect(d->entry.get(), &EntryPlayer::messageChanged, this, [this](const QString &text) {
+        d->messageLabel->setText(text);
+        d->messageLabel->setVisible(!text.isEmpty());
+        emit messageChanged(text);
+    });
     connect(d->strip, &PlayerControlStrip::seekRequested, this, [this](double position) {
-        if (d->player && d->state == Private::State::Running)
+        if (d->player && d->entry->isRunning())
             libvlc_media_player_set_position(d->player.get(), static_cast<float>(position));
     });
     connect(d->strip, &PlayerControlStrip::volumeChanged, this, [this] { d->applyAudio(); });
     connect(d->strip, &PlayerControlStrip::mutedChanged, this, [this] { d->applyAudio(); });
 }
 
-VlcMediaPlayer::~VlcMediaPlayer()
-{
-    d->shutdownEngine();
-}
+VlcMediaPlayer::~VlcMediaPlayer() = default;
 
 void VlcMediaPlayer::setFileName(const QString &path)
 {
-    if (path.isEmpty()) {
-        close();
-        return;
-    }
-    d->fileName = path;
-    d->startEntry();
+    d->entry->setFileName(path);
 }
 
 void VlcMediaPlayer::play()
 {
-    // Already starting or playing: next and previous send the file (which starts it) and
-    // then play, and the file must not start twice.
-    if (d->state != Private::State::Stopped)
-        return;
-    d->startEntry();
+    d->entry->play();
 }
 
 void VlcMediaPlayer::stop()
 {
-    if (d->state == Private::State::Empty || d->state == Private::State::Stopped)
-        return;
-    d->stopEngine();
-    d->state = Private::State::Stopped;
+    d->entry->stop();
 }
 
 void VlcMediaPlayer::close()
 {
-    if (d->state == Private::State::Empty)
-        return;
-    d->stopEngine();
-    if (d->player)
-        libvlc_media_player_set_media(d->player.get(), nullptr);
-    d->current.reset();
-    d->media.reset();
-    d->fileName.clear();
-    d->setMessage(QString());
-    d->state = Private::State::Empty;
+    d->entry->close();
 }
 
 void VlcMediaPlayer::setDisplaySize(int size)
@@ -364,25 +284,40 @@ int VlcMediaPlayer::displaySize() const
 
 QString VlcMediaPlayer::fileName() const
 {
-    return d->fileName;
+    return d->entry->fileName();
 }
 
 bool VlcMediaPlayer::hasPicture() const
 {
-    return d->picture;
+    return d->entry->hasPicture();
 }
 
 QString VlcMediaPlayer::nowPlaying() const
 {
-    return d->state == Private::State::Running ? d->nowPlaying : QString();
+    return d->entry->isRunning() ? d->entry->nowPlaying() : QString();
 }
 
 QString VlcMediaPlayer::message() const
 {
-    return d->messageLabel->isHidden() ? QString() : d->messageLabel->text();
+    return d->entry->message();
 }
 
-void VlcMediaPlayer::Private::ensureEngine()
+VlcMediaPlayer::Private::~Private()
+{
+    entry.reset();
+    if (!player)
+        return;
+    // Detach first: once detach returns no callback of ours runs any more.
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(player.get());
+    for (libvlc_event_type_t type : kPlayerEvents)
+        libvlc_event_detach(events, type, &Private::onEngineEvent, this);
+    // An end of file the engine waits on in our stream would hold up its stop.
+    if (gapless)
+        gapless->discard();
+    libvlc_media_player_stop(player.get());
+}
+
+void VlcMediaPlayer::Private::prepare()
 {
     if (player)
         return;
@@ -398,14 +333,22 @@ void VlcMediaPlayer::Private::ensureEngine()
     const QByteArray soundFont = soundFontOption();
     if (!soundFont.isEmpty())
         args.push_back(soundFont);
-    instance = sharedVlcInstance(args);
+    instance = options.engineInstance ? options.engineInstance(args) : sharedVlcInstance(args);
     if (!instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
-    player.reset(libvlc_media_player_new(instance.get()));
-    if (!player) {
-        instance.reset();
+    VlcPlayerPtr made(libvlc_media_player_new(instance.get()));
+    if (!made)
         throw PlatformError(QStringLiteral("the media engine could not make a player"));
-    }
+
+    std::unique_ptr<PcmOutput> output;
+    if (options.gaplessOutput)
+        output = options.gaplessOutput();
+    else if (!options.headless)
+        output = PulsePcmOutput::connect();
+    if (output)
+        gapless = std::make_unique<GaplessAudio>(std::move(output), kGaplessLead);
+
+    player = std::move(made);
     if (videoOutput) {
         libvlc_media_player_set_xwindow(player.get(), static_cast<uint32_t>(area->winId()));
         // Keys and clicks go to the main window (Escape leaves full screen there).
@@ -416,34 +359,107 @@ void VlcMediaPlayer::Private::ensureEngine()
     for (libvlc_event_type_t type : kPlayerEvents)
         libvlc_event_attach(events, type, &Private::onEngineEvent, this);
     applyScale();
-
-    std::unique_ptr<PcmOutput> output;
-    if (options.gaplessOutput)
-        output = options.gaplessOutput();
-    else if (!options.headless)
-        output = PulsePcmOutput::connect();
-    if (output)
-        gapless = std::make_unique<GaplessAudio>(std::move(output), kGaplessLead);
 }
 
-void VlcMediaPlayer::Private::shutdownEngine()
+bool VlcMediaPlayer::Private::open(const MediaAddress &item, SoundRoute route, bool startNow,
+                                   qint64 startAtMs)
 {
     if (!player)
-        return;
-    // Detach first: once detach returns no callback of ours runs any more.
-    libvlc_event_manager_t *events = libvlc_media_player_event_manager(player.get());
-    for (libvlc_event_type_t type : kPlayerEvents)
-        libvlc_event_detach(events, type, &Private::onEngineEvent, this);
-    // A drain waiting in the engine would hold up its stop.
+        return false;
+    if (item.kind == MediaAddress::Kind::Local)
+        current.reset(libvlc_media_new_path(instance.get(), localPathBytes(item.text).constData()));
+    else if (item.kind == MediaAddress::Kind::Network)
+        current.reset(libvlc_media_new_location(instance.get(), item.text.toUtf8().constData()));
+    else
+        current.reset();
+    if (!current)
+        return false;
+    if (startAtMs > 0) {
+        const QByteArray option =
+            ":start-time=" + QByteArray::number(static_cast<double>(startAtMs) / 1000.0, 'f', 3);
+        libvlc_media_add_option(current.get(), option.constData());
+    }
+    selectSoundOutput(route == SoundRoute::Stream);
+    libvlc_media_player_set_media(player.get(), current.get());
+    // Each item starts with a new number, after the last one was stopped (stop waits for the
+    // engine's threads), so that late events of the old one are told apart.
+    ++generation;
+    length = 0;
+    clockMoved = false;
+    streamFrames = 0;
+    return !startNow || play();
+}
+
+bool VlcMediaPlayer::Private::play()
+{
+    return player && libvlc_media_player_play(player.get()) == 0;
+}
+
+// Stops the engine; what our stream holds plays on unless discarded first.
+void VlcMediaPlayer::Private::stop()
+{
+    ++generation;
+    if (player) {
+        // Stopping closes the video output, which leaves its last frame in the window.
+        libvlc_media_player_stop(player.get());
+        clearArea();
+    }
+    // A playlist's media holds every item it listed: let it go now, not at the next file.
+    current.reset();
+    strip->reset();
+}
+
+bool VlcMediaPlayer::Private::streamReady() const
+{
+    return gapless && gapless->healthy();
+}
+
+std::chrono::milliseconds VlcMediaPlayer::Private::streamPending() const
+{
+    if (!gapless)
+        return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(gapless->pending());
+}
+
+void VlcMediaPlayer::Private::discardStream()
+{
     if (gapless)
         gapless->discard();
-    libvlc_media_player_stop(player.get());
-    pendingItems.clear();
-    player.reset();
-    gapless.reset();
-    current.reset();
-    media.reset();
-    instance.reset();
+}
+
+// Points the engine's sound at our stream or at its own output. Only while stopped: the
+// engine makes its sound output anew on the next play.
+void VlcMediaPlayer::Private::selectSoundOutput(bool toStream)
+{
+    if (toStream == streamRouted)
+        return;
+    if (toStream) {
+        libvlc_audio_set_callbacks(player.get(), &streamPlay, nullptr, nullptr, &streamFlush,
+                                   &streamDrain, this);
+        // One format for every file, so that they join into one stream.
+        libvlc_audio_set_format(player.get(), "S16N", GaplessAudio::kRate, GaplessAudio::kChannels);
+    } else {
+        libvlc_audio_output_set(player.get(), options.headless ? "adummy" : "pulse");
+    }
+    streamRouted = toStream;
+}
+
+void VlcMediaPlayer::Private::streamPlay(void *opaque, const void *samples, unsigned count,
+                                         int64_t /*pts*/)
+{
+    auto *self = static_cast<Private *>(opaque);
+    self->streamFrames += count;
+    self->gapless->push(static_cast<const int16_t *>(samples), count);
+}
+
+void VlcMediaPlayer::Private::streamFlush(void *opaque, int64_t /*pts*/)
+{
+    static_cast<Private *>(opaque)->gapless->engineFlush();
+}
+
+void VlcMediaPlayer::Private::streamDrain(void *opaque)
+{
+    static_cast<Private *>(opaque)->gapless->drain();
 }
 
 // Runs on an engine thread. Calling libVLC from here deadlocks and widgets belong to the UI
@@ -477,43 +493,26 @@ void VlcMediaPlayer::Private::onEngineEvent(const libvlc_event_t *event, void *o
 
 void VlcMediaPlayer::Private::handleEvent(const Event &event)
 {
-    if (event.generation != generation.load() || state != State::Running)
+    if (event.generation != generation.load() || !entry)
         return;
     switch (event.type) {
     case libvlc_MediaPlayerPlaying:
         applyAudio();
-        playingSeen = true;
-        announceStart();
+        entry->onPlaying();
         break;
     case libvlc_MediaPlayerESAdded:
-        if (event.value == libvlc_track_video && gaplessActive) {
-            // A picture in a file named as sound only: our stream cannot keep in step with
-            // it, so the item starts over on the engine's own output.
-            gaplessRefused = true;
-            libvlc_media_retain(current.get());
-            if (!startItem(VlcMediaPtr(current.get())))
-                itemFinished(true);
-            break;
-        }
-        ++streamsAdded;
-        if (event.value == libvlc_track_video)
-            ++videoStreams;
-        announceStart();
+        entry->onStreamFound(event.value == libvlc_track_video);
         break;
     case libvlc_MediaPlayerVout:
-        pictureHeldOver = false;
-        setPicture(event.value > 0);
         if (event.value == 0)
             clearArea();
+        entry->onVideoOutputs(static_cast<int>(event.value));
         break;
     case libvlc_MediaPlayerTimeChanged:
-        // Playing has begun: a picture held over from the last item goes unless this one
-        // brings video of its own.
-        if (pictureHeldOver && videoStreams == 0) {
-            pictureHeldOver = false;
-            setPicture(false);
-        }
+        if (event.value > 0)
+            clockMoved = true;
         strip->setTimes(event.value, length);
+        entry->onClockTicked(event.value);
         break;
     case libvlc_MediaPlayerLengthChanged:
         length = event.value;
@@ -522,263 +521,58 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
         strip->setSeekable(event.value != 0);
         break;
     case libvlc_MediaPlayerEndReached:
-        itemFinished(false);
+        reportEnd(event.generation, true);
         break;
     case libvlc_MediaPlayerEncounteredError:
-        itemFinished(true);
+        entry->onError();
         break;
     default:
         break;
     }
 }
 
-void VlcMediaPlayer::Private::startEntry()
+// Tells the entry how the item ended: what it listed, and whether anything of it was heard
+// or seen.
+void VlcMediaPlayer::Private::reportEnd(quint64 atGeneration, bool recheck)
 {
-    // The engine is stopped once, by startItem or failLater, whichever comes.
-    pendingItems.clear();
-    current.reset();
-    media.reset();
-    currentDepth = 0;
-    gaplessRefused = false;
-    anyItemPlayed = false;
-    wasPlaylist = false;
-    lastProblem = MediaProblem::None;
-    setMessage(QString());
-    state = State::Stopped;
-
-    const MediaProblem problem = checkMediaFile(fileName);
-    if (problem != MediaProblem::None) {
-        failLater(problem);
+    if (atGeneration != generation.load() || !current)
         return;
-    }
-    ensureEngine();
-    state = State::Running;
-    media.reset(libvlc_media_new_path(instance.get(), localPathBytes(fileName).constData()));
-    if (!media) {
-        failLater(MediaProblem::Undecodable);
-        return;
-    }
-    libvlc_media_retain(media.get());
-    if (!startItem(VlcMediaPtr(media.get())))
-        failLater(MediaProblem::Undecodable);
-}
-
-// Starts the next playlist item that passes the file check; false when none is left.
-bool VlcMediaPlayer::Private::startNextItem()
-{
-    while (!pendingItems.empty()) {
-        VlcMediaPtr item = std::move(pendingItems.front().media);
-        currentDepth = pendingItems.front().depth;
-        pendingItems.pop_front();
-        gaplessRefused = false;
-        const MediaPlace place = placeOf(item.get());
-        if (place.local) {
-            // A named pipe among the items would block the engine, and stopping it would
-            // then block the UI thread: check local items as the file itself was checked.
-            const MediaProblem problem = checkMediaFile(place.text);
-            if (problem != MediaProblem::None) {
-                lastProblem = problem;
-                continue;
-            }
-        }
-        if (startItem(std::move(item)))
-            return true;
-        lastProblem = MediaProblem::Undecodable;
-    }
-    pendingItems.clear();
-    return false;
-}
-
-bool VlcMediaPlayer::Private::startItem(VlcMediaPtr item)
-{
-    stopEngine(true);
-    endedNaturally = false;
-    streamsAdded = 0;
-    playingSeen = false;
-    startAnnounced = false;
-    videoStreams = 0;
-    length = 0;
-    pictureHeldOver = picture;
-    current = std::move(item);
-    const MediaPlace place = placeOf(current.get());
-    nowPlaying = place.text;
-    const bool gaplessItem = useGapless(place);
-    selectSoundOutput(gaplessItem);
-    libvlc_media_player_set_media(player.get(), current.get());
-    // Each item starts with a new number, after the last one was stopped (stop waits for
-    // the engine's threads), so that late events of the old one are told apart.
-    ++generation;
-    state = State::Running;
-    if (!gaplessItem && gapless) {
-        // The end of a sound-only file may still be sounding from our stream: the engine's
-        // own output starts when it is over instead of playing across it.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(gapless->pending());
-        if (left.count() > 0) {
-            const quint64 started = generation.load();
-            QTimer::singleShot(left, q, [this, started] {
-                if (generation.load() != started || state != State::Running)
-                    return;
-                if (libvlc_media_player_play(player.get()) != 0)
-                    itemFinished(true);
-            });
-            return true;
-        }
-    }
-    return libvlc_media_player_play(player.get()) == 0;
-}
-
-bool VlcMediaPlayer::Private::useGapless(const MediaPlace &place) const
-{
-    // Playlist files sound nothing themselves: they keep whichever output is in use.
-    if (isPlaylistFile(place.text))
-        return gaplessActive;
-    return gapless && gapless->healthy() && !gaplessRefused && place.local &&
-           isSoundOnlyFile(place.text);
-}
-
-// Points the engine's sound at our stream or at its own output. Only while stopped: the
-// engine makes its sound output anew on the next play.
-void VlcMediaPlayer::Private::selectSoundOutput(bool gaplessItem)
-{
-    if (gaplessItem == gaplessActive)
-        return;
-    if (gaplessItem) {
-        libvlc_audio_set_callbacks(player.get(), &gaplessPlay, nullptr, nullptr, &gaplessFlush,
-                                   &gaplessDrain, gapless.get());
-        // One format for every file, so that they join into one stream.
-        libvlc_audio_set_format(player.get(), "S16N", GaplessAudio::kRate, GaplessAudio::kChannels);
-    } else {
-        libvlc_audio_output_set(player.get(), options.headless ? "adummy" : "pulse");
-    }
-    gaplessActive = gaplessItem;
-}
-
-void VlcMediaPlayer::Private::itemFinished(bool failed)
-{
-    endedNaturally = !failed;
-    // An item without video that ended before its clock ticked still takes down a picture
-    // held over from the item before.
-    if (videoStreams == 0) {
-        pictureHeldOver = false;
-        setPicture(false);
-    }
-    // A playlist file ends at once, having listed its items: play them in its place.
+    ItemEnd end;
     VlcMediaListPtr subItems(libvlc_media_subitems(current.get()));
-    int listed = 0;
     if (subItems) {
         libvlc_media_list_lock(subItems.get());
-        listed = libvlc_media_list_count(subItems.get());
-        for (int i = listed - 1; i >= 0 && currentDepth < kMaxPlaylistDepth; --i) {
-            if (libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i))
-                pendingItems.push_front({VlcMediaPtr(sub), currentDepth + 1});
+        end.listedTotal = libvlc_media_list_count(subItems.get());
+        const int read = std::min(end.listedTotal, listLimit);
+        for (int i = 0; i < read; ++i) {
+            libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i);
+            if (!sub)
+                continue;
+            char *mrl = libvlc_media_get_mrl(sub);
+            end.listed.push_back(QByteArray(mrl ? mrl : ""));
+            libvlc_free(mrl);
+            libvlc_media_release(sub);
         }
         libvlc_media_list_unlock(subItems.get());
     }
-    if (listed > 0) {
-        wasPlaylist = true;
-    } else if (!failed && streamsAdded > 0) {
-        anyItemPlayed = true;
-    } else {
-        // An end without a single stream is a file the engine could not make sense of
-        // (random bytes, text): it reports no error for those.
-        lastProblem = MediaProblem::Undecodable;
-    }
-    if (startNextItem())
-        return;
-    entryFinished();
-}
-
-void VlcMediaPlayer::Private::entryFinished()
-{
-    if (!anyItemPlayed) {
-        reportFailure(wasPlaylist ? MediaProblem::NoPlayableItem : lastProblem);
+    end.decoded = itemDecoded();
+    if (!end.decoded && end.listedTotal == 0 && recheck) {
+        // The engine counts what it played a little behind: a short file can end before the
+        // count shows it. Look once more before calling the file broken.
+        QTimer::singleShot(kDecodeRecheck, q,
+                           [this, atGeneration] { reportEnd(atGeneration, false); });
         return;
     }
-    state = State::Stopped;
-    pictureHeldOver = false;
-    const quint64 ended = generation.load();
-    emit q->endOfStream(0);
-    // The handler may have started the next file already; its picture decides then.
-    if (generation.load() == ended) {
-        // The engine keeps the ended video's output, last frame and all, for a next file
-        // that has not come: let it go.
-        stopEngine();
-    }
+    entry->onEnded(end);
 }
 
-void VlcMediaPlayer::Private::failLater(MediaProblem problem)
+bool VlcMediaPlayer::Private::itemDecoded() const
 {
-    // Reported from the event loop, never from inside setFileName or play: the handler of
-    // the end of stream sends the next file, which must not nest in this call.
-    stopEngine();
-    setMessage(cannotPlayMessage(fileName, problem));
-    state = State::FailPending;
-    const quint64 pending = ++generation;
-    QMetaObject::invokeMethod(
-        q,
-        [this, pending, problem] {
-            if (generation.load() == pending && state == State::FailPending)
-                reportFailure(problem);
-        },
-        Qt::QueuedConnection);
-}
-
-void VlcMediaPlayer::Private::reportFailure(MediaProblem problem)
-{
-    if (problem == MediaProblem::None)
-        problem = MediaProblem::Undecodable;
-    stopEngine();
-    setMessage(cannotPlayMessage(fileName, problem));
-    state = State::Stopped;
-    emit q->endOfStream(1);
-}
-
-// Stops the engine and drops whatever it still has on its way to us. keepPicture leaves the
-// picture flag alone while one item follows another.
-void VlcMediaPlayer::Private::stopEngine(bool keepPicture)
-{
-    // What an item that ended by itself left in our stream is its end, still to be heard;
-    // anything else queued there goes (and a drain waiting in the engine would hold up its
-    // stop).
-    if (gapless && !endedNaturally)
-        gapless->discard();
-    if (player) {
-        // Stopping closes the video output, which leaves its last frame in the window.
-        libvlc_media_player_stop(player.get());
-        clearArea();
-    }
-    ++generation;
-    pictureHeldOver = false;
-    if (!keepPicture)
-        setPicture(false);
-    strip->reset();
-}
-
-// Started means playing with at least one stream: a playlist file, which only lists its
-// items, and a file the engine cannot make sense of never start.
-void VlcMediaPlayer::Private::announceStart()
-{
-    if (startAnnounced || !playingSeen || streamsAdded == 0)
-        return;
-    startAnnounced = true;
-    emit q->started();
-}
-
-void VlcMediaPlayer::Private::setPicture(bool on)
-{
-    if (picture == on)
-        return;
-    picture = on;
-    emit q->pictureChanged(on);
-}
-
-void VlcMediaPlayer::Private::setMessage(const QString &text)
-{
-    const QString old = q->message();
-    messageLabel->setText(text);
-    messageLabel->setVisible(!text.isEmpty());
-    if (old != text)
-        emit q->messageChanged(text);
+    if (clockMoved || streamFrames.load() > 0)
+        return true;
+    libvlc_media_stats_t stats{};
+    if (!libvlc_media_get_stats(current.get(), &stats))
+        return true; // no figures to go by: give the file the benefit of the doubt
+    return stats.i_played_abuffers > 0 || stats.i_displayed_pictures > 0;
 }
 
 // libVLC draws into the area's native window and leaves its last frame there when its video

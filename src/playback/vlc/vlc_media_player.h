@@ -2,11 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QWidget>
 
+#include "playback/entry_player.h"
 #include "playback/gapless_audio.h"
 #include "playback/media_player_port.h"
+#include "playback/vlc/vlc_handles.h"
 
 /// MediaPlayer1: the player area, drawing video through libVLC into a native child window.
 /// Every call is made on the UI thread; engine events are posted to it before they are
@@ -21,6 +24,11 @@ public:
         /// desktop's sound server (none when headless). A factory that gives null, or an
         /// output that fails, leaves every file to the engine's own sound output.
         std::function<std::unique_ptr<PcmOutput>()> gaplessOutput = nullptr;
+        /// Makes the engine instance from its start options. Unset: the process's shared
+        /// instance. Tests make it fail to see the player say so.
+        std::function<VlcSharedInstance(const std::vector<QByteArray> &)> engineInstance = nullptr;
+        /// How far one entry may reach (items, nesting, network wait).
+        EntryPlayer::Limits limits = {};
     };
 
     explicit VlcMediaPlayer(QWidget *parent = nullptr);

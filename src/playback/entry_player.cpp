@@ -1,0 +1,414 @@
+#include "playback/entry_player.h"
+
+#include <QDir>
+#include <QMetaObject>
+
+#include "platform/platform_error.h"
+#include "playback/cannot_play_message.h"
+#include "playback/media_types.h"
+
+EntryPlayer::EntryPlayer(MediaEnginePort &engine, QObject *parent)
+    : EntryPlayer(engine, Limits{}, parent)
+{}
+
+EntryPlayer::EntryPlayer(MediaEnginePort &engine, const Limits &limits, QObject *parent)
+    : QObject(parent), m_engine(engine), m_limits(limits)
+{
+    m_tailWait.setSingleShot(true);
+    m_answerWait.setSingleShot(true);
+    connect(&m_tailWait, &QTimer::timeout, this, [this] {
+        if (m_state == State::Running && !m_engine.play())
+            itemFinished(MediaProblem::Undecodable, {});
+    });
+    connect(&m_answerWait, &QTimer::timeout, this, [this] {
+        if (m_state == State::Running && !m_startAnnounced)
+            itemFinished(MediaProblem::NoAnswer, {});
+    });
+    // One more than may be opened, so that a list beyond the bound shows as such.
+    m_engine.setListLimit(m_limits.maxItems + 1);
+}
+
+void EntryPlayer::setFileName(const QString &path)
+{
+    if (path.isEmpty()) {
+        close();
+        return;
+    }
+    m_fileName = path;
+    startEntry();
+}
+
+void EntryPlayer::play()
+{
+    // Already starting or playing: next and previous send the file (which starts it) and
+    // then play, and the file must not start twice.
+    if (m_state != State::Stopped)
+        return;
+    startEntry();
+}
+
+void EntryPlayer::stop()
+{
+    if (m_state == State::Empty || m_state == State::Stopped)
+        return;
+    stopEngine();
+    m_state = State::Stopped;
+}
+
+void EntryPlayer::close()
+{
+    if (m_state == State::Empty)
+        return;
+    stopEngine();
+    m_pending.clear();
+    m_seen.clear();
+    m_fileName.clear();
+    m_nowPlaying.clear();
+    setMessage(QString());
+    m_state = State::Empty;
+}
+
+void EntryPlayer::startEntry()
+{
+    // The engine is stopped once, by openItem or failLater, whichever comes.
+    m_pending.clear();
+    m_seen.clear();
+    m_opened = 0;
+    m_depth = 0;
+    m_anyItemPlayed = false;
+    m_wasPlaylist = false;
+    m_tooMany = false;
+    m_streamRefused = false;
+    m_lastProblem = MediaProblem::None;
+    setMessage(QString());
+    m_state = State::Stopped;
+
+    const MediaProblem problem = checkMediaFile(m_fileName);
+    if (problem != MediaProblem::None) {
+        failLater(problem);
+        return;
+    }
+    try {
+        m_engine.prepare();
+    } catch (const PlatformError &) {
+        failLater(MediaProblem::EngineUnavailable);
+        return;
+    }
+    const MediaAddress file{MediaAddress::Kind::Local, m_fileName};
+    // A playlist that lists the file itself plays it only once.
+    m_seen.insert(keyOf(file));
+    m_state = State::Running;
+    if (!openItem(file))
+        failLater(MediaProblem::Undecodable);
+}
+
+bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
+{
+    stopEngine(true);
+    m_endedNaturally = false;
+    m_streams = 0;
+    m_videoStreams = 0;
+    m_playingSeen = false;
+    m_startAnnounced = false;
+    m_timeMs = startAtMs;
+    m_pictureHeldOver = m_picture;
+    m_current = item;
+    m_nowPlaying = item.text;
+    ++m_opened;
+    m_route = routeFor(item);
+    m_state = State::Running;
+    if (item.kind == MediaAddress::Kind::Network)
+        m_answerWait.start(m_limits.networkWait);
+    if (m_route == SoundRoute::Engine) {
+        // The end of a sound-only file may still be sounding from our stream: the engine's
+        // own output starts when it is over instead of playing across it.
+        const auto left = m_engine.streamPending();
+        if (left.count() > 0) {
+            if (!m_engine.open(item, m_route, false, startAtMs))
+                return false;
+            m_tailWait.start(left);
+            return true;
+        }
+    }
+    return m_engine.open(item, m_route, true, startAtMs);
+}
+
+SoundRoute EntryPlayer::routeFor(const MediaAddress &item) const
+{
+    // Playlist files sound nothing themselves: they keep whichever output is in use.
+    if (isPlaylistFile(item.text))
+        return m_route;
+    const bool soundOnly = item.kind == MediaAddress::Kind::Local && isSoundOnlyFile(item.text);
+    return soundOnly && !m_streamRefused && m_engine.streamReady() ? SoundRoute::Stream
+                                                                   : SoundRoute::Engine;
+}
+
+// Opens the next queued item that may be opened; false when none is left.
+bool EntryPlayer::openNextItem()
+{
+    while (!m_pending.empty()) {
+        const Pending next = m_pending.front();
+        m_pending.pop_front();
+        m_depth = next.depth;
+        m_streamRefused = false;
+        if (next.item.kind == MediaAddress::Kind::Refused) {
+            m_lastProblem = MediaProblem::RefusedAddress;
+            continue;
+        }
+        if (next.item.kind == MediaAddress::Kind::Local) {
+            // A named pipe among the items would block the engine, and stopping it would
+            // then block the UI thread: check local items as the file itself was checked.
+            const MediaProblem problem = checkMediaFile(next.item.text);
+            if (problem != MediaProblem::None) {
+                m_lastProblem = problem;
+                continue;
+            }
+        }
+        if (m_opened >= m_limits.maxItems) {
+            m_tooMany = true;
+            break;
+        }
+        if (openItem(next.item))
+            return true;
+        m_lastProblem = MediaProblem::Undecodable;
+    }
+    m_pending.clear();
+    return false;
+}
+
+void EntryPlayer::queueListed(const ItemEnd &end)
+{
+    m_wasPlaylist = true;
+    if (end.listedTotal > m_limits.maxItems) {
+        m_tooMany = true;
+        return;
+    }
+    if (m_depth >= m_limits.maxDepth)
+        return;
+    // In order, ahead of what the playlist around this one still lists.
+    std::deque<Pending> items;
+    for (const QByteArray &address : end.listed) {
+        const MediaAddress item = classifyAddress(address);
+        const QString key = keyOf(item);
+        // A playlist that lists itself, or two that list each other, would go on forever.
+        if (m_seen.contains(key))
+            continue;
+        m_seen.insert(key);
+        items.push_back({item, m_depth + 1});
+    }
+    m_pending.insert(m_pending.begin(), items.begin(), items.end());
+}
+
+void EntryPlayer::itemFinished(MediaProblem failure, const ItemEnd &end)
+{
+    m_answerWait.stop();
+    m_endedNaturally = failure == MediaProblem::None;
+    // An item without video that ended before its clock ticked still takes down a picture
+    // held over from the item before.
+    if (m_videoStreams == 0) {
+        m_pictureHeldOver = false;
+        setPicture(false);
+    }
+    if (end.listedTotal > 0) {
+        // A playlist file ends at once, having listed its items: play them in its place.
+        queueListed(end);
+    } else if (failure != MediaProblem::None) {
+        m_lastProblem = failure;
+    } else if (m_streams == 0) {
+        // An end without a single stream is a file the engine could not make sense of
+        // (random bytes, text): it reports no error for those.
+        m_lastProblem = MediaProblem::Undecodable;
+    } else if (!end.decoded) {
+        m_lastProblem = MediaProblem::NothingDecoded;
+    } else {
+        m_anyItemPlayed = true;
+    }
+    if (!m_tooMany && openNextItem())
+        return;
+    entryFinished();
+}
+
+void EntryPlayer::entryFinished()
+{
+    if (m_tooMany) {
+        reportFailure(MediaProblem::TooManyItems);
+        return;
+    }
+    if (!m_anyItemPlayed) {
+        // A playlist says why its last item failed where that is about the list itself (an
+        // address it may not open, a stream that never answered).
+        const bool listProblem = m_lastProblem == MediaProblem::RefusedAddress ||
+                                 m_lastProblem == MediaProblem::NoAnswer;
+        reportFailure(m_wasPlaylist && !listProblem ? MediaProblem::NoPlayableItem : m_lastProblem);
+        return;
+    }
+    m_state = State::Stopped;
+    m_pictureHeldOver = false;
+    m_seen.clear();
+    const quint64 ended = m_token;
+    emit endOfStream(0);
+    // The handler may have started the next file already; its picture decides then.
+    if (m_token == ended) {
+        // The engine keeps the ended video's output, last frame and all, for a next file
+        // that has not come: let it go.
+        stopEngine();
+    }
+}
+
+void EntryPlayer::failLater(MediaProblem problem)
+{
+    // Reported from the event loop, never from inside setFileName or play: the handler of
+    // the end of stream sends the next file, which must not nest in this call.
+    stopEngine();
+    setMessage(cannotPlayMessage(m_fileName, problem));
+    m_state = State::FailPending;
+    const quint64 pending = m_token;
+    QMetaObject::invokeMethod(
+        this,
+        [this, pending, problem] {
+            if (m_token == pending && m_state == State::FailPending)
+                reportFailure(problem);
+        },
+        Qt::QueuedConnection);
+}
+
+void EntryPlayer::reportFailure(MediaProblem problem)
+{
+    if (problem == MediaProblem::None)
+        problem = MediaProblem::Undecodable;
+    stopEngine();
+    m_pending.clear();
+    m_seen.clear();
+    setMessage(cannotPlayMessage(m_fileName, problem));
+    m_state = State::Stopped;
+    emit endOfStream(1);
+}
+
+// Stops the engine and drops whatever it still has on its way to us. keepPicture leaves the
+// picture up while one item follows another.
+void EntryPlayer::stopEngine(bool keepPicture)
+{
+    // What an item that ended by itself left in our stream is its end, still to be heard;
+    // anything else queued there goes (and an end of file the engine waits on there would
+    // hold up its stop).
+    if (!m_endedNaturally)
+        m_engine.discardStream();
+    m_engine.stop();
+    m_tailWait.stop();
+    m_answerWait.stop();
+    ++m_token;
+    m_pictureHeldOver = false;
+    if (!keepPicture)
+        setPicture(false);
+}
+
+void EntryPlayer::onPlaying()
+{
+    if (m_state != State::Running)
+        return;
+    m_playingSeen = true;
+    announceStart();
+}
+
+void EntryPlayer::onStreamFound(bool video)
+{
+    if (m_state != State::Running)
+        return;
+    if (video && m_route == SoundRoute::Stream) {
+        // A picture in a file named as sound only: our stream cannot keep in step with it,
+        // so the item starts over on the engine's own output.
+        m_streamRefused = true;
+        --m_opened;
+        if (!openItem(m_current))
+            itemFinished(MediaProblem::Undecodable, {});
+        return;
+    }
+    ++m_streams;
+    if (video)
+        ++m_videoStreams;
+    announceStart();
+}
+
+void EntryPlayer::onVideoOutputs(int count)
+{
+    if (m_state != State::Running)
+        return;
+    m_pictureHeldOver = false;
+    setPicture(count > 0);
+}
+
+void EntryPlayer::onClockTicked(qint64 timeMs)
+{
+    if (m_state != State::Running)
+        return;
+    m_timeMs = timeMs;
+    // Playing has begun: a picture held over from the last item goes unless this one brings
+    // video of its own.
+    if (m_pictureHeldOver && m_videoStreams == 0) {
+        m_pictureHeldOver = false;
+        setPicture(false);
+    }
+}
+
+void EntryPlayer::onEnded(const ItemEnd &end)
+{
+    if (m_state == State::Running)
+        itemFinished(MediaProblem::None, end);
+}
+
+void EntryPlayer::onError()
+{
+    if (m_state == State::Running)
+        itemFinished(MediaProblem::Undecodable, {});
+}
+
+void EntryPlayer::onStreamLost()
+{
+    if (m_state != State::Running || m_route != SoundRoute::Stream)
+        return;
+    m_streamRefused = true;
+    const qint64 from = m_timeMs;
+    const bool announced = m_startAnnounced;
+    --m_opened;
+    if (!openItem(m_current, from)) {
+        itemFinished(MediaProblem::Undecodable, {});
+        return;
+    }
+    // The same item goes on: it is not announced a second time.
+    m_startAnnounced = announced;
+}
+
+void EntryPlayer::announceStart()
+{
+    // Started means playing with at least one stream: a playlist file, which only lists its
+    // items, and a file the engine cannot make sense of never start.
+    if (m_startAnnounced || !m_playingSeen || m_streams == 0)
+        return;
+    m_startAnnounced = true;
+    m_answerWait.stop();
+    emit started();
+}
+
+void EntryPlayer::setPicture(bool on)
+{
+    if (m_picture == on)
+        return;
+    m_picture = on;
+    emit pictureChanged(on);
+}
+
+void EntryPlayer::setMessage(const QString &text)
+{
+    if (m_message == text)
+        return;
+    m_message = text;
+    emit messageChanged(text);
+}
+
+QString EntryPlayer::keyOf(const MediaAddress &item)
+{
+    // One file under two spellings of its path is still one file.
+    return item.kind == MediaAddress::Kind::Local
+               ? QStringLiteral("file:") + QDir::cleanPath(item.text)
+               : item.text;
+}

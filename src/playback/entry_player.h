@@ -1,0 +1,140 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include "playback/media_engine_port.h"
+#include "playback/media_file_check.h"
+
+/// One entry of the playlist as the player plays it: the file, or for a playlist file its
+/// items (and theirs) in order, as one entry with one end. Decides what each item is
+/// allowed to open, where its sound goes, when it starts, how a failure is classed and when
+/// a picture stays up between items; the engine behind MediaEnginePort only carries it out.
+/// Lives on the UI thread.
+class EntryPlayer : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        /// Items one entry may open in all; a playlist that lists more ends as cannot play.
+        /// As many as the playlist itself may hold.
+        int maxItems = 10000;
+        /// Playlists within playlists, at most this deep.
+        int maxDepth = 8;
+        /// How long a network item may take to start sending.
+        std::chrono::milliseconds networkWait{15000};
+    };
+
+    explicit EntryPlayer(MediaEnginePort &engine, QObject *parent = nullptr);
+    EntryPlayer(MediaEnginePort &engine, const Limits &limits, QObject *parent = nullptr);
+
+    /// Loads path as the entry and starts it; the empty text unloads.
+    void setFileName(const QString &path);
+    /// Starts the entry again after a stop or its end; nothing while it runs or with none.
+    void play();
+    /// Stops and goes back to the start; nothing when no file is set or it is stopped.
+    void stop();
+    /// Unloads the entry; nothing when no file is set.
+    void close();
+
+    QString fileName() const { return m_fileName; }
+    /// The item that plays now (a local path, or an address); empty when none.
+    QString nowPlaying() const { return m_nowPlaying; }
+    /// The cannot-play message of the entry; empty when none.
+    QString message() const { return m_message; }
+    bool hasPicture() const { return m_picture; }
+    /// True from a start until the entry ends, fails or is stopped.
+    bool isRunning() const { return m_state == State::Running; }
+    /// Where the sound of the item that plays now goes.
+    SoundRoute route() const { return m_route; }
+
+    // Engine events of the item opened last, on the UI thread.
+    void onPlaying();
+    void onStreamFound(bool video);
+    void onVideoOutputs(int count);
+    void onClockTicked(qint64 timeMs);
+    void onEnded(const ItemEnd &end);
+    void onError();
+    /// Our stream has failed: an item whose sound went there goes on through the engine's
+    /// own output from where it was.
+    void onStreamLost();
+
+signals:
+    /// The entry ended: 0 after something of it played, 1 when it could not be played.
+    void endOfStream(int result);
+    /// The entry, or the next item of its playlist, began playing with a stream found in it.
+    void started();
+    void pictureChanged(bool hasPicture);
+    void messageChanged(const QString &text);
+
+private:
+    enum class State {
+        Empty,       // no file
+        Running,     // started: opening or playing, until the end of the whole entry
+        Stopped,     // stopped, ended or failed: play starts it again
+        FailPending, // failed before reaching the engine; the report is on its way
+    };
+    struct Pending {
+        MediaAddress item;
+        int depth;
+    };
+
+    void startEntry();
+    bool openItem(const MediaAddress &item, qint64 startAtMs = 0);
+    bool openNextItem();
+    SoundRoute routeFor(const MediaAddress &item) const;
+    void queueListed(const ItemEnd &end);
+    void itemFinished(MediaProblem failure, const ItemEnd &end);
+    void entryFinished();
+    void failLater(MediaProblem problem);
+    void reportFailure(MediaProblem problem);
+    void stopEngine(bool keepPicture = false);
+    void announceStart();
+    void setPicture(bool on);
+    void setMessage(const QString &text);
+    static QString keyOf(const MediaAddress &item);
+
+    MediaEnginePort &m_engine;
+    const Limits m_limits;
+
+    State m_state = State::Empty;
+    QString m_fileName;
+    QString m_message;
+    bool m_picture = false;
+    // A picture of the previous item stays up until the new one shows whether it has video,
+    // so that the logo does not flash between two videos.
+    bool m_pictureHeldOver = false;
+    SoundRoute m_route = SoundRoute::Engine;
+
+    // Every open and stop gets a new number; a timer or report of an earlier one does nothing.
+    quint64 m_token = 0;
+    QTimer m_tailWait;   // a delayed start behind a tail still sounding in our stream
+    QTimer m_answerWait; // a network item that does not start sending
+
+    // Per entry.
+    std::deque<Pending> m_pending;
+    QSet<QString> m_seen; // addresses opened or queued
+    int m_opened = 0;
+    bool m_anyItemPlayed = false;
+    bool m_wasPlaylist = false;
+    bool m_tooMany = false;
+    MediaProblem m_lastProblem = MediaProblem::None;
+
+    // Per item.
+    MediaAddress m_current;
+    int m_depth = 0;
+    QString m_nowPlaying;
+    int m_streams = 0;
+    int m_videoStreams = 0;
+    bool m_playingSeen = false;
+    bool m_startAnnounced = false;
+    bool m_endedNaturally = false;
+    // The item, played through our stream, brought a picture or lost the stream: it plays
+    // through the engine's own output instead.
+    bool m_streamRefused = false;
+    qint64 m_timeMs = 0;
+};

@@ -1,0 +1,39 @@
+#include "playback/media_address.h"
+
+#include "platform/local_path.h"
+
+MediaAddress classifyAddress(const QByteArray &address)
+{
+    if (address.startsWith('/'))
+        return {MediaAddress::Kind::Local, pathFromLocalBytes(address)};
+    const qsizetype colon = address.indexOf(':');
+    if (colon <= 0)
+        return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
+    const QByteArray scheme = address.left(colon).toLower();
+    const QByteArray rest = address.mid(colon + 1);
+    if (scheme == "file") {
+        // file:/path, file:///path and file://localhost/path name this machine; any other
+        // host is somebody else's file.
+        QByteArray path;
+        if (rest.startsWith("//")) {
+            const qsizetype slash = rest.indexOf('/', 2);
+            const QByteArray host = slash < 0 ? rest.mid(2) : rest.mid(2, slash - 2);
+            if (slash < 0 || !(host.isEmpty() || host.toLower() == "localhost"))
+                return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
+            path = rest.mid(slash);
+        } else if (rest.startsWith('/')) {
+            path = rest;
+        } else {
+            return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
+        }
+        // QUrl would read the percent-encoded bytes as UTF-8 and lose those that are not.
+        return {MediaAddress::Kind::Local,
+                pathFromLocalBytes(QByteArray::fromPercentEncoding(path))};
+    }
+    static const QByteArray kNetworkSchemes[] = {"http", "https", "mms", "mmsh", "rtsp"};
+    for (const QByteArray &allowed : kNetworkSchemes) {
+        if (scheme == allowed)
+            return {MediaAddress::Kind::Network, QString::fromUtf8(address)};
+    }
+    return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
+}

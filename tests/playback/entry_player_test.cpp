@@ -1,0 +1,443 @@
+// The rules of one entry (a file, or a playlist file's items) with a fake engine: what is
+// opened, in which order, where its sound goes, how a failure is told, and what a stop
+// leaves behind.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/platform_error.h"
+#include "playback/entry_player.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Opened {
+    MediaAddress item;
+    SoundRoute route;
+    bool startNow;
+    qint64 startAtMs;
+};
+
+class FakeEngine : public MediaEnginePort {
+public:
+    void prepare() override
+    {
+        if (failToStart)
+            throw PlatformError(QStringLiteral("no engine"));
+    }
+    bool open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs) override
+    {
+        opened.push_back({item, route, startNow, startAtMs});
+        log.push_back("open " + item.text.toStdString());
+        if (startNow)
+            log.push_back("play");
+        return openWorks;
+    }
+    bool play() override
+    {
+        log.push_back("play");
+        return true;
+    }
+    void stop() override { log.push_back("stop"); }
+    void setListLimit(int limit) override { listLimit = limit; }
+    bool streamReady() const override { return ready; }
+    std::chrono::milliseconds streamPending() const override { return pending; }
+    void discardStream() override
+    {
+        log.push_back("discard");
+        pending = 0ms;
+    }
+
+    QStringList openedTexts() const
+    {
+        QStringList texts;
+        for (const Opened &o : opened)
+            texts << o.item.text;
+        return texts;
+    }
+
+    bool failToStart = false;
+    bool openWorks = true;
+    bool ready = false;
+    std::chrono::milliseconds pending{0};
+    int listLimit = 0;
+    std::vector<Opened> opened;
+    std::vector<std::string> log;
+};
+
+class EntryTest : public testing::Test {
+protected:
+    EntryTest()
+    {
+        ends = std::make_unique<QSignalSpy>(&entry, &EntryPlayer::endOfStream);
+        starts = std::make_unique<QSignalSpy>(&entry, &EntryPlayer::started);
+    }
+
+    // A non-empty file in the test folder; its path.
+    QString file(const QString &name)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        return f.fileName();
+    }
+    QByteArray uri(const QString &path) { return "file://" + QFile::encodeName(path); }
+
+    // The item opened last plays to its end, heard.
+    void playsThrough(bool video = false)
+    {
+        entry.onPlaying();
+        entry.onStreamFound(video);
+        entry.onEnded({{}, 0, true});
+    }
+    // The item opened last is a playlist that lists these addresses.
+    void lists(const QList<QByteArray> &addresses)
+    {
+        entry.onPlaying();
+        entry.onEnded({addresses, static_cast<int>(addresses.size()), false});
+    }
+    int lastResult() const { return ends->isEmpty() ? -1 : ends->last().at(0).toInt(); }
+    bool waitForEnd() { return ends->count() > 0 || ends->wait(2000); }
+
+    QTemporaryDir dir;
+    FakeEngine engine;
+    EntryPlayer entry{engine,
+                      EntryPlayer::Limits{.maxItems = 50, .maxDepth = 8, .networkWait = 100ms}};
+    std::unique_ptr<QSignalSpy> ends;
+    std::unique_ptr<QSignalSpy> starts;
+};
+
+TEST_F(EntryTest, PlaylistItemsPlayInOrderWithNestedListsInTheirPlace)
+{
+    const QString top = file("top.asx"), inner = file("inner.wax");
+    const QString a = file("a.mp3"), b = file("b.mpg"), c = file("c.au");
+    entry.setFileName(top);
+    lists({uri(a), uri(inner), uri(c)});
+    playsThrough();
+    lists({uri(b)});
+    playsThrough(true);
+    EXPECT_TRUE(ends->isEmpty());
+    playsThrough();
+    EXPECT_EQ(engine.openedTexts(), QStringList({top, a, inner, b, c}));
+    ASSERT_EQ(ends->count(), 1);
+    EXPECT_EQ(lastResult(), 0);
+    EXPECT_EQ(starts->count(), 3); // the playlists themselves never start
+    EXPECT_EQ(engine.listLimit, 51);
+}
+
+TEST_F(EntryTest, EachAddressPlaysOnceSoSelfListingPlaylistsEnd)
+{
+    const QString self = file("self.asx"), other = file("other.asx"), a = file("a.mp3");
+    entry.setFileName(self);
+    // Itself ten times, a pair that list each other, and one file under two spellings.
+    QList<QByteArray> list(10, uri(self));
+    list << uri(other) << uri(a) << uri(dir.path() + "/./a.mp3");
+    lists(list);
+    lists({uri(self), uri(other)});
+    playsThrough();
+    EXPECT_EQ(engine.openedTexts(), QStringList({self, other, a}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lastResult(), 0);
+}
+
+TEST_F(EntryTest, OnlyLocalFilesAndPlaylistNetworkSchemesAreOpened)
+{
+    const QString list = file("list.asx"), ok = file("ok.mp3");
+    const QString fifo = dir.filePath("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray okBytes = QFile::encodeName(ok);
+    const QByteArray fifoBytes = QFile::encodeName(fifo);
+    const struct {
+        QByteArray address;
+        const char *opened; // what the engine is given; null when refused
+    } cases[] = {
+        {"pulse://", nullptr},
+        {"udp://@:5004", nullptr},
+        {"avio://file:" + fifoBytes, nullptr},
+        {"FILE://" + fifoBytes, nullptr}, // a pipe under any spelling is checked
+        {"file:" + fifoBytes, nullptr},
+        {"v4l2:///dev/video0", nullptr},
+        {"file://otherhost" + okBytes, nullptr},
+        {"fd://0", nullptr},
+        {"FILE://" + okBytes, okBytes.constData()},
+        {"file://localhost" + okBytes, okBytes.constData()},
+        {okBytes, okBytes.constData()},
+        {"http://example.com/a.mp3", "http://example.com/a.mp3"},
+        {"HTTPS://example.com/b.wma", "HTTPS://example.com/b.wma"},
+        {"mms://example.com/c", "mms://example.com/c"},
+        {"mmsh://example.com/d", "mmsh://example.com/d"},
+        {"rtsp://example.com/e", "rtsp://example.com/e"},
+    };
+    for (const auto &c : cases) {
+        engine.opened.clear();
+        entry.setFileName(list);
+        lists({c.address});
+        QStringList expected{list};
+        if (c.opened)
+            expected << QString::fromUtf8(c.opened);
+        EXPECT_EQ(engine.openedTexts(), expected) << c.address.constData();
+        if (!c.opened) {
+            ASSERT_TRUE(waitForEnd());
+            EXPECT_EQ(lastResult(), 1) << c.address.constData();
+        }
+        entry.stop();
+    }
+}
+
+TEST_F(EntryTest, EachFailureIsToldWithItsOwnReason)
+{
+    const QString clip = file("clip.mp3"), list = file("list.ram");
+    const struct {
+        const char *name;
+        std::function<void()> run;
+        const char *reason;
+    } cases[] = {
+        {"missing file", [&] { entry.setFileName(dir.filePath("gone.mp3")); },
+         "ファイルが見つかりません"},
+        {"engine error", [&] { entry.setFileName(clip), entry.onError(); },
+         "形式が不明か、ファイルが壊れています"},
+        {"no stream in it",
+         [&] {
+             entry.setFileName(clip);
+             entry.onPlaying();
+             entry.onEnded({});
+         },
+         "形式が不明か、ファイルが壊れています"},
+        {"streams but nothing heard or seen",
+         [&] {
+             entry.setFileName(clip);
+             entry.onPlaying();
+             entry.onStreamFound(false);
+             entry.onEnded({{}, 0, false});
+         },
+         "音も映像も取り出せません"},
+        {"engine refuses it",
+         [&] {
+             engine.openWorks = false;
+             entry.setFileName(clip);
+         },
+         "形式が不明か、ファイルが壊れています"},
+        {"engine cannot start",
+         [&] {
+             engine.failToStart = true;
+             entry.setFileName(clip);
+         },
+         "再生エンジンを起動できません"},
+        {"no playable item", [&] { entry.setFileName(list), lists({uri(dir.filePath("gone"))}); },
+         "再生できる項目がありません"},
+        {"only refused addresses", [&] { entry.setFileName(list), lists({"pulse://"}); },
+         "開けない種類のアドレス"},
+        {"network item never answers",
+         [&] {
+             entry.setFileName(list);
+             lists({"http://192.0.2.1/silent"});
+             entry.onPlaying();
+         },
+         "配信元から応答がありません"},
+        {"too many items", [&] { entry.setFileName(list), lists(QList<QByteArray>(51, "x")); },
+         "項目が多すぎます"},
+    };
+    for (const auto &c : cases) {
+        engine.failToStart = false;
+        engine.openWorks = true;
+        ends->clear();
+        c.run();
+        ASSERT_TRUE(waitForEnd()) << c.name;
+        EXPECT_EQ(lastResult(), 1) << c.name;
+        EXPECT_TRUE(entry.message().contains(QString::fromUtf8(c.reason)))
+            << c.name << ": " << entry.message().toStdString();
+        EXPECT_FALSE(entry.isRunning()) << c.name;
+        entry.close();
+    }
+}
+
+TEST_F(EntryTest, ItemsBeyondTheBoundEndTheEntryAfterThoseOpened)
+{
+    const QString list = file("list.asx");
+    QList<QByteArray> many;
+    for (int i = 0; i < 50; ++i)
+        many << uri(file(QStringLiteral("f%1.mp3").arg(i)));
+    entry.setFileName(list);
+    lists(many); // 50 listed, within the list bound; the playlist itself was opened too
+    for (int i = 0; i < 49; ++i)
+        playsThrough();
+    EXPECT_EQ(engine.opened.size(), 50u);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lastResult(), 1);
+    EXPECT_TRUE(entry.message().contains(QStringLiteral("項目が多すぎます")));
+}
+
+TEST_F(EntryTest, SoundOnlyFilesGoToTheStreamWhenItIsReady)
+{
+    const struct {
+        const char *name;
+        bool ready;
+        SoundRoute route;
+    } cases[] = {
+        {"a.mp3", true, SoundRoute::Stream},  {"b.MID", true, SoundRoute::Stream},
+        {"c.mpg", true, SoundRoute::Engine},  {"d.avi", true, SoundRoute::Engine},
+        {"e.mp3", false, SoundRoute::Engine}, {"f.wma", true, SoundRoute::Stream},
+    };
+    for (const auto &c : cases) {
+        engine.ready = c.ready;
+        entry.setFileName(file(QString::fromUtf8(c.name)));
+        EXPECT_EQ(engine.opened.back().route, c.route) << c.name;
+        entry.stop();
+    }
+    // A playlist keeps the output in use: its items join on.
+    engine.ready = true;
+    entry.setFileName(file("g.mp3"));
+    entry.stop();
+    entry.setFileName(file("list.asx"));
+    EXPECT_EQ(engine.opened.back().route, SoundRoute::Stream);
+}
+
+TEST_F(EntryTest, APictureInASoundOnlyFileOrALostStreamMovesItToTheEngineOutput)
+{
+    engine.ready = true;
+    const QString odd = file("odd.mp3");
+    entry.setFileName(odd);
+    entry.onPlaying();
+    entry.onStreamFound(true);
+    ASSERT_EQ(engine.opened.size(), 2u);
+    EXPECT_EQ(engine.opened[1].item.text, odd);
+    EXPECT_EQ(engine.opened[1].route, SoundRoute::Engine);
+    playsThrough(true);
+    EXPECT_EQ(starts->count(), 1);
+
+    // The stream goes away mid-file: the same file goes on from where it was heard.
+    entry.setFileName(file("song.mp3"));
+    playsThrough(); // (ends at once in this fake; start the real case below)
+    entry.setFileName(file("long.mp3"));
+    entry.onPlaying();
+    entry.onStreamFound(false);
+    entry.onClockTicked(4200);
+    engine.opened.clear();
+    starts->clear();
+    entry.onStreamLost();
+    ASSERT_EQ(engine.opened.size(), 1u);
+    EXPECT_EQ(engine.opened[0].route, SoundRoute::Engine);
+    EXPECT_EQ(engine.opened[0].startAtMs, 4200);
+    entry.onPlaying();
+    entry.onStreamFound(false);
+    EXPECT_EQ(starts->count(), 0); // still the same item, not a new start
+    // The next entry tries the stream again.
+    entry.setFileName(file("next.mp3"));
+    EXPECT_EQ(engine.opened.back().route, SoundRoute::Stream);
+}
+
+TEST_F(EntryTest, AFileWithPicturesWaitsForTheTailOfTheSoundBeforeIt)
+{
+    engine.ready = true;
+    entry.setFileName(file("a.mp3"));
+    entry.onPlaying();
+    entry.onStreamFound(false);
+    engine.pending = 80ms; // what is still to be heard of a.mp3
+    engine.log.clear();
+    entry.onEnded({{}, 0, true});
+    // The handler of the end sends the next file, as endless play does.
+    entry.setFileName(file("b.mpg"));
+    EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "discard"), 0) << "the tail is kept";
+    EXPECT_EQ(engine.log.back(), "open " + dir.filePath("b.mpg").toStdString())
+        << "the video waits";
+    QTest::qWait(20);
+    EXPECT_EQ(engine.log.back(), "open " + dir.filePath("b.mpg").toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(engine.log.back()), QStringLiteral("play"),
+                              1000);
+}
+
+TEST_F(EntryTest, StopInEveryStateLeavesNothingBehind)
+{
+    engine.ready = true;
+    const QString song = file("song.mp3"), video = file("v.mpg"), list = file("l.asx");
+    const struct {
+        const char *state;
+        std::function<void()> reach;
+    } cases[] = {
+        {"playing into the stream (a drain may wait there)",
+         [&] {
+             entry.setFileName(song);
+             entry.onPlaying();
+             entry.onStreamFound(false);
+         }},
+        {"waiting for a tail before a video",
+         [&] {
+             engine.pending = 60ms;
+             entry.setFileName(video);
+         }},
+        {"a playlist still being read", [&] { entry.setFileName(list); }},
+        {"a failure on its way", [&] { entry.setFileName(dir.filePath("gone.mp3")); }},
+    };
+    for (const auto &c : cases) {
+        ends->clear();
+        c.reach();
+        engine.log.clear();
+        entry.stop();
+        // Whatever the stream held goes before the engine is stopped: a drain waiting there
+        // would hold up the stop.
+        EXPECT_EQ(engine.log, (std::vector<std::string>{"discard", "stop"})) << c.state;
+        engine.log.clear();
+        // Late events of the stopped item, and the timers, do nothing.
+        entry.onEnded({{"file:///x.mp3"}, 1, true});
+        entry.onError();
+        QTest::qWait(100);
+        EXPECT_TRUE(engine.log.empty()) << c.state;
+        EXPECT_TRUE(ends->isEmpty()) << c.state;
+        EXPECT_FALSE(entry.isRunning()) << c.state;
+    }
+    // Destroyed in each of those states, nothing fires afterwards.
+    for (const auto &c : cases) {
+        FakeEngine other;
+        other.ready = true;
+        auto doomed = std::make_unique<EntryPlayer>(other);
+        QSignalSpy doomedEnds(doomed.get(), &EntryPlayer::endOfStream);
+        engine.pending = 60ms;
+        other.pending = 60ms;
+        doomed->setFileName(c.state == cases[3].state ? dir.filePath("gone.mp3") : video);
+        doomed.reset();
+        other.log.clear();
+        QTest::qWait(100);
+        EXPECT_TRUE(other.log.empty()) << c.state;
+    }
+}
+
+TEST_F(EntryTest, APictureStaysUpFromOneItemToTheNextUntilTheNextShowsItsOwn)
+{
+    QSignalSpy pictures(&entry, &EntryPlayer::pictureChanged);
+    const QString list = file("l.asx"), v = file("v.mpg"), a = file("a.mp3");
+    entry.setFileName(list);
+    lists({uri(v), uri(a)});
+    entry.onPlaying();
+    entry.onStreamFound(true);
+    entry.onVideoOutputs(1);
+    EXPECT_TRUE(entry.hasPicture());
+    entry.onEnded({{}, 0, true});
+    EXPECT_TRUE(entry.hasPicture()) << "kept while the sound-only item opens";
+    entry.onPlaying();
+    entry.onStreamFound(false);
+    entry.onClockTicked(10);
+    EXPECT_FALSE(entry.hasPicture()) << "gone once it plays without a picture of its own";
+    EXPECT_EQ(pictures.count(), 2);
+}
+
+} // namespace
