@@ -22,6 +22,7 @@
 
 #include "main_window/qt/form1.h"
 #include "playback/vlc/vlc_media_player.h"
+#include "support/test_media.h"
 
 static void PrintTo(const QString &s, std::ostream *os)
 {
@@ -430,4 +431,28 @@ TEST_F(Form1Test, KeyboardMovesTheSplitterAndEnterPlaysTheRow)
     QTest::keyClick(list1(), Qt::Key_Return);
     EXPECT_EQ(form.module1().nowIndex(), 3);
     EXPECT_EQ(playerFile(), path(3));
+}
+
+// The window may go at any moment: while its player plays, while a failure is on its way,
+// with engine events still posted. Its controls go before the helpers they reach (the
+// sanitizer build turns any use after free here into a failure).
+TEST(Form1Lifetime, ClosesWhileItsPlayerPlaysOrFails)
+{
+    TestMediaFolder media;
+    const QString tone =
+        media.writeFile(QStringLiteral("tone.au"), TestMediaFolder::levelAuFile(1000, 22050, 44100));
+    const QString gone = media.filePath(QStringLiteral("gone.mp3"));
+    for (const QString &file : {tone, gone}) {
+        for (int waitMs : {0, 20, 150}) {
+            auto form = std::make_unique<Form1>();
+            QSignalSpy ends(form->mediaPlayer1(), &VlcMediaPlayer::endOfStream);
+            form->module1().ListAddFile(file);
+            form->module1().ListNextFile();
+            ASSERT_EQ(form->mediaPlayer1()->fileName(), file);
+            QTest::qWait(waitMs);
+            form.reset();
+            QTest::qWait(30); // whatever the engine posted meanwhile finds nothing
+            EXPECT_LE(ends.count(), 1) << file.toStdString() << " after " << waitMs << " ms";
+        }
+    }
 }

@@ -212,8 +212,55 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"PlaylistOfMissingItems", "lost.asx", "再生できる項目がありません",
                             [](TestMediaFolder &m, const QString &) {
                                 m.makePlaylist("lost.asx", {"nothere1.mp3", "nothere2.mp3"});
+                            }},
+                    // Ten references to itself would expand without end.
+                    BadCase{"PlaylistListingItselfTenTimes", "echo.asx", "再生できる項目がありません",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.makePlaylist("echo.asx", QStringList(10, "echo.asx"));
+                            }},
+                    BadCase{"PlaylistsListingEachOther", "ping.asx", "再生できる項目がありません",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.makePlaylist("ping.asx", {"pong.asx", "ping.asx"});
+                                m.makePlaylist("pong.asx", {"ping.asx"});
+                            }},
+                    // The sound card's input, a port on every interface, and a pipe nobody
+                    // writes to behind spellings the engine would otherwise open.
+                    BadCase{"PlaylistOfDevicesAndPipes", "devices.asx", "開けない種類のアドレス",
+                            [](TestMediaFolder &m, const QString &) {
+                                const QString fifo = m.filePath("quiet.mp3");
+                                QFile::remove(fifo);
+                                ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+                                m.makePlaylist("devices.asx",
+                                               {"FILE://" + fifo, "avio://file:" + fifo,
+                                                "pulse://", "udp://@:5004"});
+                            }},
+                    // The engine finds an MPEG audio stream in noise and plays nothing.
+                    BadCase{"RandomBytesNamedMp3", "noise.mp3", "音も映像も取り出せません",
+                            [](TestMediaFolder &m, const QString &) {
+                                m.writeFile("noise.mp3", TestMediaFolder::noiseWithAStream());
                             }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PlayerWithoutEngine, SaysSoInTheAreaAndEndsTheEntry)
+{
+    VlcMediaPlayer::Options options{.headless = true};
+    options.engineInstance = [](const std::vector<QByteArray> &) { return VlcSharedInstance(); };
+    VlcMediaPlayer player(options);
+    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("clip.mp3"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID3");
+    file.close();
+
+    player.setFileName(file.fileName());
+
+    ASSERT_TRUE(ends.wait(kEndTimeoutMs));
+    EXPECT_EQ(ends.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(player.message().contains(QStringLiteral("再生エンジンを起動できません")))
+        << player.message().toStdString();
+    EXPECT_TRUE(player.findChild<QLabel *>(QStringLiteral("messageLabel"))->isVisibleTo(&player));
+}
 
 TEST_F(PlayerTest, UnreadableFileCannotPlay)
 {

@@ -1,5 +1,6 @@
 #include "support/test_media.h"
 
+#include <random>
 #include <stdexcept>
 
 #include <QDir>
@@ -175,6 +176,15 @@ QByteArray TestMediaFolder::noise(int count)
         state ^= state << 5;
         out.append(static_cast<char>(state & 0xff));
     }
+    return out;
+}
+
+QByteArray TestMediaFolder::noiseWithAStream()
+{
+    std::mt19937 random(7);
+    QByteArray out(300000, Qt::Uninitialized);
+    for (char &byte : out)
+        byte = static_cast<char>(random() & 0xff);
     return out;
 }
 

@@ -34,6 +34,9 @@ public:
     QString writeFile(const QString &name, const QByteArray &bytes);
     /// `count` bytes of fixed pseudo-random noise (the same every run).
     static QByteArray noise(int count);
+    /// 300000 bytes of noise in which the engine finds an MPEG audio stream, though nothing
+    /// in it decodes to sound (found by trying seeds of the standard Mersenne Twister).
+    static QByteArray noiseWithAStream();
 
     /// A tiny standard MIDI file: one note of about `seconds`.
     static QByteArray midiFile(double seconds);

@@ -58,7 +58,7 @@ template <typename Handler> void Form1::onEvent(const char *event, Handler &&han
 Form1::Form1(QWidget *parent)
     : QMainWindow(parent), m_client(new QWidget(this)), List1(new QListView(m_client)),
       MediaPlayer1(new VlcMediaPlayer(m_client)), m_listBox(std::make_unique<QtListBox>(List1)),
-      m_module1(*m_listBox, *MediaPlayer1)
+      m_module1(*m_listBox, *MediaPlayer1), m_clientOwner(m_client)
 {
     // The logo is compiled into this static library, which Qt does not register by itself.
     Q_INIT_RESOURCE(form1);

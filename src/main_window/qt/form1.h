@@ -85,4 +85,7 @@ private:
     std::unique_ptr<QtForm1Layout> m_layout;
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<QtMediaInput> m_mediaInput;
+    // Declared last so that it goes first: the controls (the player with its engine events,
+    // the list with its model) reach the helpers above, and must never outlive them.
+    std::unique_ptr<QWidget> m_clientOwner;
 };
