@@ -439,8 +439,8 @@ TEST_F(Form1Test, KeyboardMovesTheSplitterAndEnterPlaysTheRow)
 TEST(Form1Lifetime, ClosesWhileItsPlayerPlaysOrFails)
 {
     TestMediaFolder media;
-    const QString tone =
-        media.writeFile(QStringLiteral("tone.au"), TestMediaFolder::levelAuFile(1000, 22050, 44100));
+    const QString tone = media.writeFile(QStringLiteral("tone.au"),
+                                         TestMediaFolder::levelAuFile(1000, 22050, 44100));
     const QString gone = media.filePath(QStringLiteral("gone.mp3"));
     for (const QString &file : {tone, gone}) {
         for (int waitMs : {0, 20, 150}) {

@@ -12,12 +12,14 @@
 #include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include "media_input/file_list.h"
@@ -183,63 +185,103 @@ QByteArray head(const QString &path, int bytes)
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, CannotPlay,
-    testing::Values(BadCase{"Missing", "gone.mp3", "ファイルが見つかりません", nullptr},
-                    BadCase{
-                        "Empty", "empty.mp3", "ファイルが空です",
-                        [](TestMediaFolder &m, const QString &) { m.writeFile("empty.mp3", {}); }},
-                    BadCase{"RandomBytes", "noise.mpg", "壊れています",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.writeFile("noise.mpg", TestMediaFolder::noise(20000));
-                            }},
-                    BadCase{"Truncated", "cut.avi", "壊れています",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.writeFile("cut.avi", head(m.filePath("clip.avi"), 2000));
-                            }},
-                    BadCase{"TextNamedLikeVideo", "notes.mpg", "壊れています",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.writeFile("notes.mpg", "These are not moving pictures.\n");
-                            }},
-                    BadCase{"Folder", "folder.mpg", "フォルダ",
-                            [](TestMediaFolder &, const QString &path) { QDir().mkpath(path); }},
-                    BadCase{"NamedPipe", "pipe.mp3", "通常のファイルではありません",
-                            [](TestMediaFolder &, const QString &path) {
-                                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-                            }},
-                    BadCase{"PlaylistListingItself", "loop.wax", "再生できる項目がありません",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.makePlaylist("loop.wax", {"loop.wax"});
-                            }},
-                    BadCase{"PlaylistOfMissingItems", "lost.asx", "再生できる項目がありません",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.makePlaylist("lost.asx", {"nothere1.mp3", "nothere2.mp3"});
-                            }},
-                    // Ten references to itself would expand without end.
-                    BadCase{"PlaylistListingItselfTenTimes", "echo.asx", "再生できる項目がありません",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.makePlaylist("echo.asx", QStringList(10, "echo.asx"));
-                            }},
-                    BadCase{"PlaylistsListingEachOther", "ping.asx", "再生できる項目がありません",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.makePlaylist("ping.asx", {"pong.asx", "ping.asx"});
-                                m.makePlaylist("pong.asx", {"ping.asx"});
-                            }},
-                    // The sound card's input, a port on every interface, and a pipe nobody
-                    // writes to behind spellings the engine would otherwise open.
-                    BadCase{"PlaylistOfDevicesAndPipes", "devices.asx", "開けない種類のアドレス",
-                            [](TestMediaFolder &m, const QString &) {
-                                const QString fifo = m.filePath("quiet.mp3");
-                                QFile::remove(fifo);
-                                ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-                                m.makePlaylist("devices.asx",
-                                               {"FILE://" + fifo, "avio://file:" + fifo,
-                                                "pulse://", "udp://@:5004"});
-                            }},
-                    // The engine finds an MPEG audio stream in noise and plays nothing.
-                    BadCase{"RandomBytesNamedMp3", "noise.mp3", "音も映像も取り出せません",
-                            [](TestMediaFolder &m, const QString &) {
-                                m.writeFile("noise.mp3", TestMediaFolder::noiseWithAStream());
-                            }}),
+    testing::Values(
+        BadCase{"Missing", "gone.mp3", "ファイルが見つかりません", nullptr},
+        BadCase{"Empty", "empty.mp3", "ファイルが空です",
+                [](TestMediaFolder &m, const QString &) { m.writeFile("empty.mp3", {}); }},
+        BadCase{"RandomBytes", "noise.mpg", "壊れています",
+                [](TestMediaFolder &m, const QString &) {
+                    m.writeFile("noise.mpg", TestMediaFolder::noise(20000));
+                }},
+        BadCase{"Truncated", "cut.avi", "壊れています",
+                [](TestMediaFolder &m, const QString &) {
+                    m.writeFile("cut.avi", head(m.filePath("clip.avi"), 2000));
+                }},
+        BadCase{"TextNamedLikeVideo", "notes.mpg", "壊れています",
+                [](TestMediaFolder &m, const QString &) {
+                    m.writeFile("notes.mpg", "These are not moving pictures.\n");
+                }},
+        BadCase{"Folder", "folder.mpg", "フォルダ",
+                [](TestMediaFolder &, const QString &path) { QDir().mkpath(path); }},
+        BadCase{"NamedPipe", "pipe.mp3", "通常のファイルではありません",
+                [](TestMediaFolder &, const QString &path) {
+                    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                }},
+        BadCase{
+            "PlaylistListingItself", "loop.wax", "再生できる項目がありません",
+            [](TestMediaFolder &m, const QString &) { m.makePlaylist("loop.wax", {"loop.wax"}); }},
+        BadCase{"PlaylistOfMissingItems", "lost.asx", "再生できる項目がありません",
+                [](TestMediaFolder &m, const QString &) {
+                    m.makePlaylist("lost.asx", {"nothere1.mp3", "nothere2.mp3"});
+                }},
+        // Ten references to itself would expand without end.
+        BadCase{"PlaylistListingItselfTenTimes", "echo.asx", "再生できる項目がありません",
+                [](TestMediaFolder &m, const QString &) {
+                    m.makePlaylist("echo.asx", QStringList(10, "echo.asx"));
+                }},
+        BadCase{"PlaylistsListingEachOther", "ping.asx", "再生できる項目がありません",
+                [](TestMediaFolder &m, const QString &) {
+                    m.makePlaylist("ping.asx", {"pong.asx", "ping.asx"});
+                    m.makePlaylist("pong.asx", {"ping.asx"});
+                }},
+        // The sound card's input, a port on every interface, and a pipe nobody
+        // writes to behind spellings the engine would otherwise open.
+        BadCase{"PlaylistOfDevicesAndPipes", "devices.asx", "開けない種類のアドレス",
+                [](TestMediaFolder &m, const QString &) {
+                    const QString fifo = m.filePath("quiet.mp3");
+                    QFile::remove(fifo);
+                    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+                    m.makePlaylist("devices.asx", {"FILE://" + fifo, "avio://file:" + fifo,
+                                                   "pulse://", "udp://@:5004"});
+                }},
+        // The engine finds an MPEG audio stream in noise and plays nothing.
+        BadCase{"RandomBytesNamedMp3", "noise.mp3", "音も映像も取り出せません",
+                [](TestMediaFolder &m, const QString &) {
+                    m.writeFile("noise.mp3", TestMediaFolder::noiseWithAStream());
+                }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Resident memory of this process in MB.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * ::getpagesize() / 1e6 : 0;
+}
+
+// A playlist of 100000 lines: the entry ends as too long, the window answers all the while,
+// and the list's memory is not kept once the entry is over.
+TEST_F(PlayerTest, AHugePlaylistEndsWithoutHoldingTheWindowOrItsMemory)
+{
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "missing/file" + QByteArray::number(i) + ".mp3\n";
+    const QString list = media->writeFile("huge.ram", lines);
+    lines.clear();
+    player->setFileName(media->filePath("clip.mp3"));
+    ASSERT_EQ(waitForEnd(), 0);
+    const double before = residentMb();
+
+    QElapsedTimer sinceTick;
+    qint64 longestStallMs = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
+    sinceTick.start();
+    tick.start(10);
+    player->setFileName(list);
+    const int result = waitForEnd();
+    tick.stop();
+
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(player->message().contains(QStringLiteral("項目が多すぎます")))
+        << player->message().toStdString();
+    EXPECT_LT(longestStallMs, 1000) << "the window stopped answering";
+    QTest::qWait(1500);
+    EXPECT_LT(residentMb() - before, 50.0) << "the expanded list is still held";
+}
 
 TEST(PlayerWithoutEngine, SaysSoInTheAreaAndEndsTheEntry)
 {

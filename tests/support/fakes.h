@@ -34,7 +34,7 @@ public:
 /// MediaPlayer1 without an engine: records every request in order.
 class FakeMediaPlayer : public MediaPlayerPort {
 public:
-    QStringList calls;     // "set:<path>", "play", "stop", "close", "size:<n>"
+    QStringList calls; // "set:<path>", "play", "stop", "close", "size:<n>"
     int size = 0;
     bool failSetFile = false;
     bool failPlay = false;

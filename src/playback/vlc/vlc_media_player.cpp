@@ -1,5 +1,7 @@
 #include "playback/vlc/vlc_media_player.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -58,6 +60,10 @@ QByteArray soundFontOption()
 // joins on without a gap.
 constexpr std::chrono::milliseconds kGaplessLead{250};
 
+// A playlist listing more than this holds enough memory to hand back when it goes.
+constexpr int kManyItems = 1000;
+constexpr std::chrono::milliseconds kTrimDelay{500};
+
 // How long after its end a file that showed no sound and no picture is looked at again.
 constexpr std::chrono::milliseconds kDecodeRecheck{300};
 
@@ -101,6 +107,7 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
 
     int displaySize = 0;
     int listLimit = 0;
+    bool listedMany = false; // the item listed enough to be worth trimming the heap after
     qint64 length = 0;
     // Evidence that the item was heard or seen: its clock moved, or our stream took sound.
     bool clockMoved = false;
@@ -402,10 +409,18 @@ void VlcMediaPlayer::Private::stop()
     if (player) {
         // Stopping closes the video output, which leaves its last frame in the window.
         libvlc_media_player_stop(player.get());
+        // The player holds on to its last media until it is given another.
+        libvlc_media_player_set_media(player.get(), nullptr);
         clearArea();
     }
-    // A playlist's media holds every item it listed: let it go now, not at the next file.
+    // A playlist's media holds every item it listed: let it go now, not at the next file,
+    // and hand a large list's memory back to the system instead of keeping it for good.
     current.reset();
+    if (listedMany) {
+        // The engine lets go of the list's items a little after the stop.
+        listedMany = false;
+        QTimer::singleShot(kTrimDelay, q, [] { malloc_trim(0); });
+    }
     strip->reset();
 }
 
@@ -542,6 +557,7 @@ void VlcMediaPlayer::Private::reportEnd(quint64 atGeneration, bool recheck)
     if (subItems) {
         libvlc_media_list_lock(subItems.get());
         end.listedTotal = libvlc_media_list_count(subItems.get());
+        listedMany = end.listedTotal > kManyItems;
         const int read = std::min(end.listedTotal, listLimit);
         for (int i = 0; i < read; ++i) {
             libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i);
