@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -281,6 +283,32 @@ TEST_F(PlayerTest, AHugePlaylistEndsWithoutHoldingTheWindowOrItsMemory)
     EXPECT_LT(longestStallMs, 1000) << "the window stopped answering";
     QTest::qWait(1500);
     EXPECT_LT(residentMb() - before, 50.0) << "the expanded list is still held";
+}
+
+// A stream that connects and then never sends a byte ends after the wait, and the engine's
+// blocked read does not hold up what comes next.
+TEST(PlayerOnTheNetwork, AStreamThatNeverAnswersEndsAsCannotPlay)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held; // accepted and left unanswered
+    QObject::connect(&silent, &QTcpServer::newConnection,
+                     [&] { held << silent.nextPendingConnection(); });
+    TestMediaFolder folder;
+    const QString list = folder.makePlaylist(
+        "radio.asx", {QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(silent.serverPort())});
+    VlcMediaPlayer::Options options{.headless = true};
+    options.limits.networkWait = std::chrono::milliseconds(1500);
+    VlcMediaPlayer player(options);
+    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+
+    player.setFileName(list);
+
+    ASSERT_TRUE(ends.wait(kEndTimeoutMs));
+    EXPECT_EQ(ends.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(held.isEmpty()) << "the engine never connected";
+    EXPECT_TRUE(player.message().contains(QStringLiteral("応答がありません")))
+        << player.message().toStdString();
 }
 
 TEST(PlayerWithoutEngine, SaysSoInTheAreaAndEndsTheEntry)
