@@ -28,9 +28,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "media player with a playlist and a Japanese user interface")
+# CPack puts the summary above this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Korvel is a small desktop media player. One window holds a numbered
+    "Korvel is a small desktop media player. One window holds a numbered
 playlist beside the video, with menus, two toolbars and a status bar,
 all in Japanese. It plays MPEG, AVI, ASF/WMA, QuickTime, AIFF, AU,
 RealMedia, MP3 and MIDI files and .asx, .wax and .ram playlists through
