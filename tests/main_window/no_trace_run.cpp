@@ -1,8 +1,9 @@
-// One short run of Korvel as a user has it: start, add a video and a sound file through the
-// open-file dialog, play both, quit. no_trace_test.sh runs it with the user's folders
-// pointed at empty ones and then looks for anything left there.
+// One short run of Korvel as a user has it: start, add a video and a sound file with a cover
+// picture through the open-file dialog, play both, quit. no_trace_test.sh runs it with the user's
+// folders pointed at empty ones and then looks for anything left there.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
 
 #include "main_window/qt/form1.h"
@@ -40,6 +42,46 @@ void chooseInNextDialog(const QString &path)
     timer->start();
 }
 
+/// An MP3 file with a cover picture, as music files often carry: the engine would keep
+/// such pictures in a cache.
+QString makeSoundWithCover(const TestMediaFolder &media)
+{
+    const QString path = media.filePath(QStringLiteral("sound.mp3"));
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel",
+                                            "error",
+                                            "-y",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "sine=frequency=440:duration=0.5",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "color=c=orange:s=64x64:d=1",
+                                            "-frames:v",
+                                            "1",
+                                            "-map",
+                                            "0",
+                                            "-map",
+                                            "1",
+                                            "-c:a",
+                                            "libmp3lame",
+                                            "-c:v",
+                                            "mjpeg",
+                                            "-id3v2_version",
+                                            "3",
+                                            "-metadata:s:v",
+                                            "comment=Cover (front)",
+                                            path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAll().constData());
+        std::exit(2);
+    }
+    return path;
+}
+
 void trigger(QWidget *form, const char *action)
 {
     form->findChild<QAction *>(QString::fromLatin1(action))->trigger();
@@ -51,7 +93,7 @@ int main(int argc, char **argv)
 {
     TestMediaFolder media;
     const QStringList files = {media.make(QStringLiteral("mpg"), QStringLiteral("video"), 0.5),
-                               media.make(QStringLiteral("mp3"), QStringLiteral("sound"), 0.5)};
+                               makeSoundWithCover(media)};
     int ends = 0;
     bool gaveUp = false;
     // Only the program name: files on the command line are not what this run is about.
