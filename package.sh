@@ -6,12 +6,12 @@ set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 korvel_install $KORVEL_BUILD_PACKAGES $KORVEL_PACKAGE_PACKAGES
 
-# Debian's hardening flags; CMake reads CXXFLAGS and LDFLAGS when the build is configured.
-eval "$(dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+# Debian's compiler and linker flags, every hardening feature included.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 KORVEL_BUILD=$KORVEL_ROOT/build-package
 korvel_build -DCMAKE_INSTALL_PREFIX=/usr -DKORVEL_DEBIAN_PACKAGE=ON -DKORVEL_BUILD_TESTS=OFF \
-    -DKORVEL_BUILD_BENCH=OFF
+    -DKORVEL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=$(flags CXXFLAGS) $(flags CPPFLAGS)" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)"
 rm -rf "$KORVEL_BUILD/package"
 (cd "$KORVEL_BUILD" && cpack -G DEB >/dev/null)
 cd "$KORVEL_ROOT"
@@ -32,6 +32,13 @@ export DEBIAN_FRONTEND=noninteractive
 }
 trap '"${sudo[@]}" apt-get remove -y -qq korvel >/dev/null' EXIT
 echo "Installed $deb"
+# Where a desktop's menu finds the program and its icon.
+for f in /usr/bin/korvel /usr/share/applications/korvel.desktop \
+    /usr/share/icons/hicolor/48x48/apps/korvel.png /usr/share/icons/hicolor/scalable/apps/korvel.svg \
+    /usr/share/metainfo/korvel.metainfo.xml /usr/share/man/man1/korvel.1.gz; do
+    [ -f "$f" ] || { echo "$f is missing after installing"; exit 1; }
+done
+desktop-file-validate /usr/share/applications/korvel.desktop
 
 # The installed program, on a private X server and a private session bus so that a Korvel
 # already running on this desktop is neither reached nor disturbed.

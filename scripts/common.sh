@@ -10,7 +10,7 @@ KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libpulse0 qt6-qpa-plugins libvlc
     qt6-translations-l10n"
 KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus ffmpeg pulseaudio desktop-file-utils appstream shared-mime-info"
 # package.sh: the Debian tools, and what it needs to start the installed program.
-KORVEL_PACKAGE_PACKAGES="dpkg-dev file lintian xvfb xauth dbus xdotool"
+KORVEL_PACKAGE_PACKAGES="dpkg-dev file lintian desktop-file-utils xvfb xauth dbus xdotool"
 
 # korvel_install PACKAGE... : installs those not installed yet, quietly.
 korvel_install()
