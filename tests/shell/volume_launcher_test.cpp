@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/qt/no_trace.h"
 #include "shell/qt/qt_program_launcher.h"
 #include "shell/volume_command.h"
 #include "shell_fakes.h"
@@ -130,6 +131,31 @@ TEST_F(VolumeLauncherTest, NoProgramTellsUserFromMenuOnly)
         messages.shown[0],
         QStringLiteral(
             "ボリュームコントロールが見つかりません。pavucontrol をインストールしてください。"));
+}
+
+TEST_F(VolumeLauncherTest, ProgramStartedGetsTheUsersOwnCacheFolder)
+{
+    // Korvel points its own cache folder nowhere; the volume control keeps its cache as usual.
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder(QStringLiteral("user cache"))));
+    keepNoTrace();
+    const QString bin = folder(QStringLiteral("bin"));
+    QFile script(bin + QStringLiteral("/pavucontrol"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$XDG_CACHE_HOME\" > '" +
+                 QFile::encodeName(marker(QStringLiteral("pavucontrol"))) + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setPath({bin});
+
+    command.fromMenu();
+    const bool ran = waitForLines(QStringLiteral("pavucontrol"), 1);
+    const QByteArray korvelCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", savedCache);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(korvelCache, "/dev/null");
+    EXPECT_EQ(markerLines(QStringLiteral("pavucontrol")),
+              QStringList{folder(QStringLiteral("user cache"))});
 }
 
 } // namespace

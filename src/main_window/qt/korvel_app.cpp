@@ -6,9 +6,11 @@
 
 #include "main_window/qt/form1.h"
 #include "platform/qt/icons.h"
+#include "platform/qt/no_trace.h"
 
 int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &beforeShow)
 {
+    keepNoTrace();
     // Video is embedded as a native X11 window; on a Wayland desktop that runs through
     // XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "platform/platform_error.h"
+#include "platform/qt/no_trace.h"
 
 QString QtProgramLauncher::findOnPath(const QString &name) const
 {
@@ -12,6 +13,10 @@ QString QtProgramLauncher::findOnPath(const QString &name) const
 
 void QtProgramLauncher::startDetached(const QString &program, const QStringList &arguments)
 {
-    if (!QProcess::startDetached(program, arguments))
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(userEnvironment());
+    if (!process.startDetached())
         throw PlatformError(QStringLiteral("cannot start %1").arg(program));
 }
