@@ -45,6 +45,12 @@ pa_usec_t usec(std::chrono::milliseconds ms)
 }
 } // namespace
 
+void PulsePcmOutput::timingArrived(pa_stream *, int, void *self)
+{
+    auto *output = static_cast<PulsePcmOutput *>(self);
+    output->m_timingAsked = false;
+}
+
 PulsePcmOutput::~PulsePcmOutput()
 {
     close();
@@ -96,6 +102,7 @@ bool PulsePcmOutput::open()
     }
     pa_threaded_mainloop_lock(m_loop);
     m_stream = pa_stream_new(m_context, "再生", &kSpec, nullptr);
+    m_timingAsked = false;
     bool ok = m_stream != nullptr;
     if (ok) {
         pa_stream_set_state_callback(m_stream, &wakeOnStream, m_loop);
@@ -245,6 +252,14 @@ std::chrono::microseconds PulsePcmOutput::latency()
     pa_threaded_mainloop_lock(m_loop);
     pa_usec_t value = 0;
     int negative = 0;
+    // The server's own timing updates come up to a second and a half apart, and between them
+    // the estimate stands still while the stream starts: ask for a fresh one, one at a time.
+    if (streamGood() && !m_timingAsked) {
+        if (pa_operation *op = pa_stream_update_timing_info(m_stream, &timingArrived, this)) {
+            m_timingAsked = true;
+            pa_operation_unref(op);
+        }
+    }
     if (!streamGood())
         value = 0;
     else if (pa_stream_get_latency(m_stream, &value, &negative) != 0)

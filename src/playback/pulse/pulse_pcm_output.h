@@ -59,11 +59,13 @@ private:
     Connected connectContext(std::chrono::milliseconds timeout);
     bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout);
     bool streamGood() const;
+    static void timingArrived(pa_stream *stream, int success, void *self);
 
     std::mutex m_loopMutex; // guards m_loop itself, for interrupt() from other threads
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
     pa_time_event *m_timer = nullptr; // wakes a wait at its time limit
+    bool m_timingAsked = false;       // a timing update is on its way (loop's lock)
     std::atomic<bool> m_interrupted{false};
 };
