@@ -140,6 +140,21 @@ void GaplessAudio::setVolume(float gain, bool muted)
     m_muted = muted;
 }
 
+void GaplessAudio::onEnginePause(void *self, int64_t /*pts*/)
+{
+    static_cast<GaplessAudio *>(self)->pause();
+}
+
+void GaplessAudio::onEngineResume(void *self, int64_t /*pts*/)
+{
+    static_cast<GaplessAudio *>(self)->resume();
+}
+
+void GaplessAudio::onEngineVolume(void *self, float volume, bool muted)
+{
+    static_cast<GaplessAudio *>(self)->setVolume(volume * volume * volume, muted);
+}
+
 void GaplessAudio::idle()
 {
     {

@@ -97,6 +97,14 @@ public:
     /// buffer, because it is applied as samples leave the queue.
     void setVolume(float gain, bool muted);
 
+    /// The same, shaped as the engine's callbacks (libvlc_audio_pause_cb, ..._resume_cb,
+    /// libvlc_audio_set_volume_cb) with `self` the GaplessAudio. The engine's volume is
+    /// mapped as its own software volume maps it (cubed), so that a level sounds the same
+    /// through us as through the engine's output.
+    static void onEnginePause(void *self, int64_t pts);
+    static void onEngineResume(void *self, int64_t pts);
+    static void onEngineVolume(void *self, float volume, bool muted);
+
     // The adapter (UI thread); none of them waits on the server.
 
     /// Drops everything not heard yet, here and on the server, and releases a drain and a

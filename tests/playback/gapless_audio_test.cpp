@@ -235,19 +235,24 @@ TEST_F(GaplessAudioTest, VolumeAndMuteActOnWhatLeavesTheQueueWithinOneChunk)
         float gain;
         bool muted;
         int16_t in, out;
+        bool viaEngine = false; // the engine's volume callback, which maps its level cubed
     };
     const Case cases[] = {
-        {0.5f, false, 1000, 500},      {0.5f, true, 1000, 0}, {0.0f, false, 1000, 0},
+        {0.5f, false, 1000, 500},      {0.5f, true, 1000, 0},          {0.0f, false, 1000, 0},
         {2.0f, false, 20000, 32767}, // loud beyond full scale is clipped, not wrapped
-        {2.0f, false, -20000, -32768},
+        {2.0f, false, -20000, -32768}, {0.5f, false, 1000, 125, true}, {0.5f, true, 1000, 0, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "gain " << c.gain << (c.muted ? " muted" : ""));
+        SCOPED_TRACE(testing::Message() << (c.viaEngine ? "engine volume " : "gain ") << c.gain
+                                        << (c.muted ? " muted" : ""));
         audio.setVolume(1.0f, false);
         pushFile(audio, tone(c.in, 600ms));
         std::this_thread::sleep_for(100ms);
         const size_t at = log.heardCount();
-        audio.setVolume(c.gain, c.muted);
+        if (c.viaEngine)
+            GaplessAudio::onEngineVolume(&audio, c.gain, c.muted);
+        else
+            audio.setVolume(c.gain, c.muted);
         waitUntilHeard();
         std::lock_guard<std::mutex> lock(log.mutex);
         const auto after = log.heard.begin() + ptrdiff_t(at);
@@ -266,7 +271,7 @@ TEST_F(GaplessAudioTest, PauseHoldsTheStreamAndResumeGoesOnWithNothingLost)
 {
     pushFile(audio, tone(3, 400ms));
     std::this_thread::sleep_for(100ms);
-    audio.pause();
+    GaplessAudio::onEnginePause(&audio, 0);
     ASSERT_TRUE(waitFor([&] {
         std::lock_guard<std::mutex> lock(log.mutex);
         return log.paused;
@@ -277,7 +282,7 @@ TEST_F(GaplessAudioTest, PauseHoldsTheStreamAndResumeGoesOnWithNothingLost)
     EXPECT_EQ(log.heardCount(), heldAt);
     EXPECT_EQ(audio.pending(), held);
     EXPECT_TRUE(streamOpen()) << "a pause must not close the stream";
-    audio.resume();
+    GaplessAudio::onEngineResume(&audio, 0);
     waitUntilHeard();
     EXPECT_EQ(heardCount(3), size_t(GaplessAudio::kRate * 4 / 10));
 }
