@@ -184,7 +184,8 @@ GaplessAudio::State GaplessAudio::state() const
 
 bool GaplessAudio::healthy() const
 {
-    return state() != State::Failed;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state == State::Ready || (m_state == State::Connecting && !m_everFailed);
 }
 
 std::chrono::microseconds GaplessAudio::pending() const
@@ -211,6 +212,7 @@ void GaplessAudio::report(State state, std::unique_lock<std::mutex> &lock)
 void GaplessAudio::fail(std::unique_lock<std::mutex> &lock)
 {
     m_state = State::Failed;
+    m_everFailed = true;
     m_queue.clear();
     m_outputLatency = std::chrono::microseconds(0);
     m_discarding = false;

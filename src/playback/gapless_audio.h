@@ -118,8 +118,9 @@ public:
     /// Failed). Does nothing in any other state.
     void reconnect();
     State state() const;
-    /// True unless Failed: files may be played through us (while connecting, what is pushed
-    /// waits in the queue; should the connection fail, the handler hears of it).
+    /// Files may be played through us: Ready, or still making the first connection (what is
+    /// pushed waits in the queue; should the connection fail, the handler hears of it). Not
+    /// while connecting again after a failure: the server was gone a moment ago.
     bool healthy() const;
     /// How long until everything queued so far has been heard.
     std::chrono::microseconds pending() const;
@@ -141,6 +142,7 @@ private:
     std::deque<int16_t> m_queue; // interleaved samples
     std::chrono::microseconds m_outputLatency{0};
     State m_state = State::Connecting;
+    bool m_everFailed = false;
     bool m_open = false;       // the output's stream is open (output thread's view)
     bool m_drained = false;    // drain returned and nothing was pushed since
     bool m_discarding = false; // discard() asked the output thread to drop the server's part

@@ -160,6 +160,8 @@ TEST_F(GaplessAudioTest, AFailedServerNeverHoldsTheEngineAndAReconnectBringsItBa
             log.fail = false;
             log.refuse = true;
             audio.reconnect();
+            // The server was gone a moment ago: the entry that asks again goes elsewhere.
+            EXPECT_FALSE(audio.healthy());
             ASSERT_TRUE(waitFor([&] {
                 return audio.state() == State::Failed && reported().size() == reportsBefore + 2;
             }));
