@@ -10,9 +10,10 @@
 
 #include "playback/gapless_audio.h"
 
-/// A sound server in miniature: holds up to 30 ms ahead of what is heard, paced by the real
-/// clock, and records every frame it plays and every time it ran dry while sound was due.
-/// The log also lets a test make the server refuse connections, fail, or stall.
+/// A sound server in miniature: holds 40 ms (and a chunk) ahead of what is heard, paced by
+/// the real clock (a busy test machine may be late by tens of ms), and records every frame it plays
+/// and every time it ran dry while sound was due. The log also lets a test make the server refuse
+/// connections, fail, or stall.
 class RecordingOutput : public PcmOutput {
 public:
     using Clock = std::chrono::steady_clock;
@@ -69,7 +70,7 @@ public:
         if (m_interrupted)
             return 0;
         if (m_started)
-            std::this_thread::sleep_until(m_heardUntil - std::chrono::milliseconds(20));
+            std::this_thread::sleep_until(m_heardUntil - kAhead);
         return GaplessAudio::kRate;
     }
 
@@ -142,6 +143,7 @@ public:
     }
 
 private:
+    static constexpr std::chrono::milliseconds kAhead{40};
     Log &m_log;
     Clock::time_point m_heardUntil;
     Micros m_heldWhilePaused{0};
