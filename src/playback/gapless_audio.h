@@ -58,8 +58,8 @@ class GaplessAudio {
 public:
     static constexpr int kRate = 44100;
     static constexpr int kChannels = 2;
-    /// At most this much is queued: the engine decodes about a second ahead, and a stalled
-    /// server must not grow the queue without end.
+    /// At most this much is queued: far more than a file's end needs to join on, and a
+    /// stalled server must not grow the queue without end (the engine's push then waits).
     static constexpr std::chrono::milliseconds kMaxQueued{3000};
 
     enum class State {
