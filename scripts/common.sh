@@ -8,7 +8,8 @@ KORVEL_BUILD_PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev libvlc-dev 
 KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libpulse0 qt6-qpa-plugins libvlc5 libvlc-bin vlc-plugin-base
     vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic
     qt6-translations-l10n"
-KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus ffmpeg pulseaudio desktop-file-utils appstream shared-mime-info"
+KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus ffmpeg pulseaudio pulseaudio-utils desktop-file-utils
+    appstream shared-mime-info"
 # package.sh: the Debian tools, and what it needs to start the installed program.
 KORVEL_PACKAGE_PACKAGES="dpkg-dev file lintian desktop-file-utils xvfb xauth dbus xdotool"
 

@@ -1,8 +1,12 @@
 // One stream across files: what the engine hands over is heard whole, in order, with no gap
 // between one file's end and the next one's beginning, and a drain lets the engine go early
-// enough for the next file to join on.
+// enough for the next file to join on. A server that refuses, fails or stalls never holds
+// the engine or the exit, and the stream comes back when asked; volume and pause act on
+// what leaves the queue; the stream closes when nothing plays.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,9 +36,35 @@ void pushFile(GaplessAudio &audio, const std::vector<int16_t> &samples)
         audio.push(samples.data() + 2 * at, std::min(kBlock, samples.size() / 2 - at));
 }
 
+/// Until `done`, for at most `limit`.
+bool waitFor(const std::function<bool()> &done, milliseconds limit = 3000ms)
+{
+    const auto until = Clock::now() + limit;
+    while (!done() && Clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    return done();
+}
+
 struct GaplessAudioTest : testing::Test {
     RecordingOutput::Log log;
-    GaplessAudio audio{std::make_unique<RecordingOutput>(log), 100ms};
+    std::mutex statesMutex;
+    std::vector<GaplessAudio::State> states; // as the handler heard them
+    GaplessAudio audio{std::make_unique<RecordingOutput>(log), 100ms,
+                       [this](GaplessAudio::State state) {
+                           std::lock_guard<std::mutex> lock(statesMutex);
+                           states.push_back(state);
+                       }};
+
+    std::vector<GaplessAudio::State> reported()
+    {
+        std::lock_guard<std::mutex> lock(statesMutex);
+        return states;
+    }
+    bool streamOpen()
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return log.open;
+    }
 
     size_t heardCount(int16_t value)
     {
@@ -70,6 +100,9 @@ TEST_F(GaplessAudioTest, FilesFollowOneAnotherWholeAndWithoutAGap)
     EXPECT_EQ(log.heard, expected);
     EXPECT_TRUE(log.dryMs.empty())
         << "ran dry " << log.dryMs.size() << " times, first for " << log.dryMs.front() << " ms";
+    // Files that follow on keep the one stream running.
+    EXPECT_EQ(log.opens, 1);
+    EXPECT_EQ(log.closes, 0);
 }
 
 TEST_F(GaplessAudioTest, AFlushInTheMiddleOrADiscardDropsWhatIsQueued)
@@ -109,15 +142,176 @@ TEST_F(GaplessAudioTest, DiscardReleasesAWaitingDrainAtOnce)
     EXPECT_LT(Clock::now() - before, 200ms);
 }
 
-TEST_F(GaplessAudioTest, AFailedOutputNeverHoldsTheEngine)
+// The server refuses the connection (none there), or goes away in the middle of a file: the
+// engine is never held, the adapter hears of it, and a reconnect brings the stream back once
+// the server is there again.
+TEST_F(GaplessAudioTest, AFailedServerNeverHoldsTheEngineAndAReconnectBringsItBack)
 {
-    log.fail = true;
-    pushFile(audio, tone(7, 500ms));
-    const auto before = Clock::now();
-    audio.drain();
-    EXPECT_LT(Clock::now() - before, 200ms);
-    EXPECT_FALSE(audio.healthy());
-    EXPECT_EQ(audio.pending(), 0us);
+    using State = GaplessAudio::State;
+    ASSERT_TRUE(waitFor([&] { return audio.state() == State::Ready; }));
+    for (bool atConnect : {true, false}) {
+        SCOPED_TRACE(atConnect ? "refused when connecting" : "gone in the middle of a file");
+        const size_t reportsBefore = reported().size();
+        if (atConnect) {
+            // A failed stream first, so that the next connect is the one refused.
+            log.fail = true;
+            pushFile(audio, tone(7, 50ms));
+            ASSERT_TRUE(waitFor([&] { return audio.state() == State::Failed; }));
+            log.fail = false;
+            log.refuse = true;
+            audio.reconnect();
+            // The server was gone a moment ago: the entry that asks again goes elsewhere.
+            EXPECT_FALSE(audio.healthy());
+            ASSERT_TRUE(waitFor([&] {
+                return audio.state() == State::Failed && reported().size() == reportsBefore + 2;
+            }));
+        } else {
+            pushFile(audio, tone(8, 100ms));
+            std::this_thread::sleep_for(30ms);
+            log.fail = true;
+        }
+        pushFile(audio, tone(8, 500ms));
+        const auto before = Clock::now();
+        audio.drain();
+        EXPECT_LT(Clock::now() - before, 1s);
+        EXPECT_EQ(audio.state(), State::Failed);
+        EXPECT_FALSE(audio.healthy());
+        EXPECT_EQ(audio.pending(), 0us);
+        ASSERT_TRUE(
+            waitFor([&] { return !reported().empty() && reported().back() == State::Failed; }));
+
+        // The server is back: the next entry asks again.
+        log.fail = false;
+        log.refuse = false;
+        audio.reconnect();
+        ASSERT_TRUE(waitFor([&] { return audio.state() == State::Ready; }));
+        EXPECT_EQ(reported().back(), State::Ready);
+        const size_t heardBefore = log.heardCount();
+        pushFile(audio, tone(9, 50ms));
+        waitUntilHeard();
+        EXPECT_EQ(log.heardCount() - heardBefore, size_t(GaplessAudio::kRate / 20));
+    }
+}
+
+// A stopped server: it never has room again and never says so. The queue stops growing and
+// the engine's push waits, a discard lets it go at once, and the end does not hang.
+TEST(GaplessAudioStall, TheQueueIsBoundedAndNeitherDiscardNorTheEndHangs)
+{
+    RecordingOutput::Log log;
+    log.stall = true;
+    Clock::time_point ending;
+    {
+        GaplessAudio audio(std::make_unique<RecordingOutput>(log), 100ms);
+        const auto second = tone(1, 1000ms);
+        std::atomic<bool> stop{false}, stopped{false};
+        std::atomic<int> pushed{0};
+        std::thread engine([&] {
+            while (!stop) {
+                pushFile(audio, second);
+                ++pushed;
+            }
+            stopped = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return pushed >= 2; }));
+        std::this_thread::sleep_for(200ms);
+        const int held = pushed;
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(pushed, held) << "the queue grew without a bound";
+        EXPECT_LE(audio.pending(), GaplessAudio::kMaxQueued);
+
+        // A discard (the adapter's, before it stops the engine) lets the waiting push go.
+        stop = true;
+        audio.discard();
+        EXPECT_TRUE(waitFor([&] { return stopped.load(); }, 1000ms));
+        engine.join();
+        ending = Clock::now();
+    }
+    EXPECT_LT(Clock::now() - ending, 1s) << "the end waited for the stalled server";
+}
+
+// The volume is that of when a sample leaves the queue, not of when it was decoded: a change
+// reaches what is written within one chunk (10 ms).
+TEST_F(GaplessAudioTest, VolumeAndMuteActOnWhatLeavesTheQueueWithinOneChunk)
+{
+    struct Case {
+        float gain;
+        bool muted;
+        int16_t in, out;
+        bool viaEngine = false; // the engine's volume callback, which maps its level cubed
+    };
+    const Case cases[] = {
+        {0.5f, false, 1000, 500},      {0.5f, true, 1000, 0},          {0.0f, false, 1000, 0},
+        {2.0f, false, 20000, 32767}, // loud beyond full scale is clipped, not wrapped
+        {2.0f, false, -20000, -32768}, {0.5f, false, 1000, 125, true}, {0.5f, true, 1000, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.viaEngine ? "engine volume " : "gain ") << c.gain
+                                        << (c.muted ? " muted" : ""));
+        audio.setVolume(1.0f, false);
+        pushFile(audio, tone(c.in, 600ms));
+        std::this_thread::sleep_for(100ms);
+        const size_t at = log.heardCount();
+        if (c.viaEngine)
+            GaplessAudio::onEngineVolume(&audio, c.gain, c.muted);
+        else
+            audio.setVolume(c.gain, c.muted);
+        waitUntilHeard();
+        std::lock_guard<std::mutex> lock(log.mutex);
+        const auto after = log.heard.begin() + ptrdiff_t(at);
+        const auto firstChanged = std::find(after, log.heard.end(), c.out);
+        EXPECT_LE(firstChanged - after, GaplessAudio::kRate / 100);
+        EXPECT_TRUE(
+            std::all_of(firstChanged, log.heard.end(), [&](int16_t v) { return v == c.out; }));
+        EXPECT_GT(log.heard.end() - firstChanged, GaplessAudio::kRate / 4);
+        log.heard.clear();
+    }
+}
+
+// The engine's pause holds the stream where it is and loses nothing: after the resume the
+// file is heard whole.
+TEST_F(GaplessAudioTest, PauseHoldsTheStreamAndResumeGoesOnWithNothingLost)
+{
+    pushFile(audio, tone(3, 400ms));
+    std::this_thread::sleep_for(100ms);
+    GaplessAudio::onEnginePause(&audio, 0);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return log.paused;
+    }));
+    const size_t heldAt = log.heardCount();
+    const auto held = audio.pending();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(log.heardCount(), heldAt);
+    EXPECT_EQ(audio.pending(), held);
+    EXPECT_TRUE(streamOpen()) << "a pause must not close the stream";
+    GaplessAudio::onEngineResume(&audio, 0);
+    waitUntilHeard();
+    EXPECT_EQ(heardCount(3), size_t(GaplessAudio::kRate * 4 / 10));
+}
+
+// Nothing plays: the stream is closed once what was queued is heard (at once when the
+// adapter says so, after a while on its own), and opens again for the next file.
+TEST_F(GaplessAudioTest, TheStreamClosesWhenNothingPlaysAndOpensForTheNextFile)
+{
+    for (bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "idle() at a stop" : "ran dry on its own");
+        pushFile(audio, tone(4, 200ms));
+        ASSERT_TRUE(waitFor([&] { return streamOpen(); }));
+        if (asked)
+            audio.idle();
+        // Not before the end has been heard.
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(streamOpen());
+        ASSERT_TRUE(waitFor([&] { return !streamOpen(); }));
+        EXPECT_EQ(audio.pending(), 0us);
+        EXPECT_TRUE(audio.healthy());
+    }
+    const size_t before = log.heardCount();
+    pushFile(audio, tone(5, 100ms));
+    waitUntilHeard();
+    EXPECT_EQ(log.heardCount() - before, size_t(GaplessAudio::kRate / 10));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.opens, 3);
 }
 
 } // namespace

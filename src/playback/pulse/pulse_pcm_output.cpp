@@ -1,54 +1,296 @@
 #include "playback/pulse/pulse_pcm_output.h"
 
+#include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/rtclock.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 
 namespace {
-// The server's share of the stream: short, so that a stop or a seek is heard at once, and
-// still long enough to ride over the output thread being late now and then.
-constexpr pa_usec_t kServerBufferUsec = 60 * 1000;
+// The stream's whole latency, server and device together: short, so that a change of
+// volume, a stop or a seek is heard within 50 ms, and still long enough to ride over the
+// output thread being late now and then.
+constexpr pa_usec_t kServerBufferUsec = 40 * 1000;
+constexpr size_t kFrameBytes = GaplessAudio::kChannels * sizeof(int16_t);
+
+const pa_sample_spec kSpec{PA_SAMPLE_S16NE, GaplessAudio::kRate, GaplessAudio::kChannels};
+
+// Every state change and every request for more wakes whoever waits on the loop.
+void wakeOnContext(pa_context *, void *loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+}
+void wakeOnStream(pa_stream *, void *loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+}
+void wakeOnRequest(pa_stream *, size_t, void *loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+}
+void wakeOnTime(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+}
+
+void forget(pa_operation *operation)
+{
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+pa_usec_t usec(std::chrono::milliseconds ms)
+{
+    return pa_usec_t(ms.count()) * 1000;
+}
 } // namespace
 
-std::unique_ptr<PulsePcmOutput> PulsePcmOutput::connect()
+void PulsePcmOutput::timingArrived(pa_stream *, int, void *self)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, GaplessAudio::kRate, GaplessAudio::kChannels};
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUsec, &spec));
-    attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(-1);
-    int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "Korvel", PA_STREAM_PLAYBACK, nullptr, "再生", &spec,
-                                      nullptr, &attr, &error);
-    if (!stream)
-        return nullptr;
-    return std::unique_ptr<PulsePcmOutput>(new PulsePcmOutput(stream));
+    auto *output = static_cast<PulsePcmOutput *>(self);
+    output->m_timingAsked = false;
 }
 
 PulsePcmOutput::~PulsePcmOutput()
 {
-    pa_simple_free(m_stream);
+    close();
+}
+
+PulsePcmOutput::Connected PulsePcmOutput::connectContext(std::chrono::milliseconds timeout)
+{
+    pa_threaded_mainloop *loop = pa_threaded_mainloop_new();
+    if (!loop)
+        return Connected::Refused;
+    {
+        std::lock_guard<std::mutex> guard(m_loopMutex);
+        m_loop = loop;
+    }
+    if (pa_threaded_mainloop_start(loop) < 0)
+        return Connected::Refused;
+    pa_threaded_mainloop_lock(loop);
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Korvel");
+    if (!m_context) {
+        pa_threaded_mainloop_unlock(loop);
+        return Connected::Refused;
+    }
+    pa_context_set_state_callback(m_context, &wakeOnContext, loop);
+    m_timer = pa_context_rttime_new(m_context, pa_rtclock_now() + usec(timeout), &wakeOnTime, loop);
+    // No spawning of a server of our own: a desktop starts its own, and a test has its own.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        pa_threaded_mainloop_unlock(loop);
+        return Connected::Refused;
+    }
+    const bool settled = waitFor(
+        [this] {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        },
+        timeout);
+    const pa_context_state_t state = pa_context_get_state(m_context);
+    pa_threaded_mainloop_unlock(loop);
+    if (state == PA_CONTEXT_READY)
+        return Connected::Yes;
+    return settled ? Connected::Refused : Connected::TimedOut;
+}
+
+bool PulsePcmOutput::open()
+{
+    close();
+    if (m_interrupted || connectContext(kConnectTimeout) != Connected::Yes) {
+        close();
+        return false;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    m_stream = pa_stream_new(m_context, "再生", &kSpec, nullptr);
+    m_timingAsked = false;
+    bool ok = m_stream != nullptr;
+    if (ok) {
+        pa_stream_set_state_callback(m_stream, &wakeOnStream, m_loop);
+        pa_stream_set_write_callback(m_stream, &wakeOnRequest, m_loop);
+        pa_buffer_attr attr;
+        attr.maxlength = static_cast<uint32_t>(-1);
+        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUsec, &kSpec));
+        attr.prebuf = static_cast<uint32_t>(-1);
+        attr.minreq = static_cast<uint32_t>(-1);
+        attr.fragsize = static_cast<uint32_t>(-1);
+        // The latency asked for is the whole way to the ear, device included.
+        const auto flags = pa_stream_flags_t(
+            PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        ok = pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) == 0 &&
+             waitFor([this] { return pa_stream_get_state(m_stream) != PA_STREAM_CREATING; },
+                     kConnectTimeout) &&
+             streamGood();
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!ok)
+        close();
+    return ok;
+}
+
+void PulsePcmOutput::close()
+{
+    pa_threaded_mainloop *loop;
+    {
+        std::lock_guard<std::mutex> guard(m_loopMutex);
+        loop = m_loop;
+    }
+    if (!loop)
+        return;
+    // Nothing here waits for the server: disconnecting only sends and closes the socket.
+    pa_threaded_mainloop_lock(loop);
+    if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_timer) {
+        pa_threaded_mainloop_get_api(loop)->time_free(m_timer);
+        m_timer = nullptr;
+    }
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_stop(loop);
+    {
+        std::lock_guard<std::mutex> guard(m_loopMutex);
+        m_loop = nullptr;
+    }
+    pa_threaded_mainloop_free(loop);
+}
+
+// With the loop locked. True once `done`; false at the time limit or after interrupt().
+bool PulsePcmOutput::waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    const pa_usec_t deadline = pa_rtclock_now() + usec(timeout);
+    if (m_timer)
+        pa_context_rttime_restart(m_context, m_timer, deadline);
+    for (;;) {
+        if (done())
+            return true;
+        if (m_interrupted || pa_rtclock_now() >= deadline)
+            return false;
+        pa_threaded_mainloop_wait(m_loop);
+    }
+}
+
+bool PulsePcmOutput::streamGood() const
+{
+    return m_context && m_stream && pa_context_get_state(m_context) == PA_CONTEXT_READY &&
+           pa_stream_get_state(m_stream) == PA_STREAM_READY;
+}
+
+size_t PulsePcmOutput::waitWritable()
+{
+    if (!m_loop || !m_stream)
+        return 0;
+    pa_threaded_mainloop_lock(m_loop);
+    size_t bytes = 0;
+    const bool room = waitFor(
+        [&] {
+            if (!streamGood())
+                return true;
+            bytes = pa_stream_writable_size(m_stream);
+            return bytes != static_cast<size_t>(-1) && bytes >= kFrameBytes;
+        },
+        kStallTimeout);
+    const bool good = room && streamGood() && bytes != static_cast<size_t>(-1);
+    pa_threaded_mainloop_unlock(m_loop);
+    return good ? bytes / kFrameBytes : 0;
 }
 
 bool PulsePcmOutput::write(const int16_t *frames, size_t count)
 {
-    int error = 0;
-    return pa_simple_write(m_stream, frames, count * GaplessAudio::kChannels * sizeof(int16_t),
-                           &error) == 0;
+    if (!m_loop || !m_stream)
+        return false;
+    pa_threaded_mainloop_lock(m_loop);
+    const bool ok = streamGood() && pa_stream_write(m_stream, frames, count * kFrameBytes, nullptr,
+                                                    0, PA_SEEK_RELATIVE) == 0;
+    pa_threaded_mainloop_unlock(m_loop);
+    return ok;
+}
+
+void PulsePcmOutput::playOut()
+{
+    if (!m_loop || !m_stream)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (streamGood())
+        forget(pa_stream_trigger(m_stream, nullptr, nullptr));
+    pa_threaded_mainloop_unlock(m_loop);
 }
 
 void PulsePcmOutput::discard()
 {
-    int error = 0;
-    pa_simple_flush(m_stream, &error);
+    if (!m_loop || !m_stream)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (streamGood())
+        forget(pa_stream_flush(m_stream, nullptr, nullptr));
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+void PulsePcmOutput::setPaused(bool paused)
+{
+    if (!m_loop || !m_stream)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (streamGood())
+        forget(pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr));
+    pa_threaded_mainloop_unlock(m_loop);
 }
 
 std::chrono::microseconds PulsePcmOutput::latency()
 {
-    int error = 0;
-    const pa_usec_t usec = pa_simple_get_latency(m_stream, &error);
-    if (usec == static_cast<pa_usec_t>(-1))
+    if (!m_loop || !m_stream)
         return std::chrono::microseconds(0);
-    return std::chrono::microseconds(static_cast<int64_t>(usec));
+    pa_threaded_mainloop_lock(m_loop);
+    pa_usec_t value = 0;
+    int negative = 0;
+    // The server's own timing updates come up to a second and a half apart, and between them
+    // the estimate stands still while the stream starts: ask for a fresh one, one at a time.
+    if (streamGood() && !m_timingAsked) {
+        if (pa_operation *op = pa_stream_update_timing_info(m_stream, &timingArrived, this)) {
+            m_timingAsked = true;
+            pa_operation_unref(op);
+        }
+    }
+    if (!streamGood())
+        value = 0;
+    else if (pa_stream_get_latency(m_stream, &value, &negative) != 0)
+        value = kServerBufferUsec; // no timing from the server yet: about a full buffer
+    else if (negative)
+        value = 0;
+    pa_threaded_mainloop_unlock(m_loop);
+    return std::chrono::microseconds(static_cast<int64_t>(value));
+}
+
+void PulsePcmOutput::interrupt()
+{
+    m_interrupted = true;
+    std::lock_guard<std::mutex> guard(m_loopMutex);
+    if (m_loop) {
+        pa_threaded_mainloop_lock(m_loop);
+        pa_threaded_mainloop_signal(m_loop, 0);
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+}
+
+PulsePcmOutput::Server PulsePcmOutput::probe(std::chrono::milliseconds timeout)
+{
+    PulsePcmOutput link;
+    switch (link.connectContext(timeout)) {
+    case Connected::Yes:
+        return Server::Answers;
+    case Connected::Refused:
+        return Server::Absent;
+    case Connected::TimedOut:
+        break;
+    }
+    return Server::NotAnswering;
 }

@@ -1,0 +1,250 @@
+// Our stream against a real sound server of its own (PulseAudio with a null sink): it plays,
+// closes when idle and corks when paused; a stopped server (SIGSTOP) or one that went away
+// holds neither the caller nor the end, and a server that is back brings the stream back.
+// Skipped when pulseaudio cannot be started here.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "playback/gapless_audio.h"
+#include "playback/pulse/pulse_pcm_output.h"
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = steady_clock;
+using State = GaplessAudio::State;
+using Server = PulsePcmOutput::Server;
+
+bool waitFor(const std::function<bool()> &done, milliseconds limit = 5000ms)
+{
+    const auto until = Clock::now() + limit;
+    while (!done() && Clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    return done();
+}
+
+/// A PulseAudio server of our own with a null sink, on a socket in a private folder.
+class PrivatePulse {
+public:
+    PrivatePulse()
+    {
+        char pattern[] = "/tmp/korvel-pulse.XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        m_dir = pattern;
+        chmod(m_dir.c_str(), 0700);
+        FILE *config = std::fopen((m_dir + "/test.pa").c_str(), "w");
+        if (!config)
+            return;
+        std::fprintf(config,
+                     "load-module module-null-sink sink_name=test\n"
+                     "load-module module-native-protocol-unix auth-anonymous=1 socket=%s/native\n"
+                     "set-default-sink test\n",
+                     m_dir.c_str());
+        std::fclose(config);
+        // Read by libpulse when a context connects, which is after this point.
+        setenv("PULSE_SERVER", ("unix:" + socket()).c_str(), 1);
+    }
+    ~PrivatePulse()
+    {
+        stop();
+        if (!m_dir.empty())
+            std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    /// Starts the server; false when it did not come up.
+    bool start()
+    {
+        unlink(socket().c_str());
+        m_pid = fork();
+        if (m_pid == 0) {
+            setenv("HOME", m_dir.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            const std::string file = m_dir + "/test.pa";
+            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                   "--use-pid-file=no", "--log-level=error", "-F", file.c_str(), nullptr);
+            _exit(127);
+        }
+        return m_pid > 0 && waitFor([&] { return access(socket().c_str(), F_OK) == 0; }) &&
+               PulsePcmOutput::probe(3000ms) == Server::Answers;
+    }
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGCONT);
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    void freeze() { kill(m_pid, SIGSTOP); }
+    void thaw() { kill(m_pid, SIGCONT); }
+
+    /// `pactl list sink-inputs`, or empty when pactl is not there.
+    std::string sinkInputs() const
+    {
+        std::string out;
+        if (FILE *p = popen("pactl list sink-inputs 2>/dev/null", "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+                out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    }
+    static bool hasPactl() { return std::system("pactl --version >/dev/null 2>&1") == 0; }
+
+private:
+    std::string socket() const { return m_dir + "/native"; }
+    std::string m_dir;
+    pid_t m_pid = -1;
+};
+
+std::vector<int16_t> tone(milliseconds length)
+{
+    std::vector<int16_t> samples(size_t(length.count()) * GaplessAudio::kRate / 1000 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t((i / 2) % 100 < 50 ? 3000 : -3000);
+    return samples;
+}
+
+void pushFile(GaplessAudio &audio, const std::vector<int16_t> &samples)
+{
+    constexpr size_t kBlock = 1024;
+    for (size_t at = 0; at < samples.size() / 2; at += kBlock)
+        audio.push(samples.data() + 2 * at, std::min(kBlock, samples.size() / 2 - at));
+}
+
+struct PulseOutputTest : testing::Test {
+    PrivatePulse pulse;
+
+    void SetUp() override
+    {
+        if (!pulse.start())
+            GTEST_SKIP()
+                << "pulseaudio could not be started here (installed? see scripts/common.sh)";
+    }
+    std::unique_ptr<GaplessAudio> makeAudio()
+    {
+        return std::make_unique<GaplessAudio>(std::make_unique<PulsePcmOutput>(), 100ms);
+    }
+};
+
+TEST_F(PulseOutputTest, PlaysClosesWhenIdleAndCorksWhenPaused)
+{
+    auto audio = makeAudio();
+    ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+    pushFile(*audio, tone(1500ms));
+    ASSERT_TRUE(waitFor([&] { return audio->pending() < 1400ms; })) << "the server takes nothing";
+    const bool pactl = PrivatePulse::hasPactl();
+    if (pactl) {
+        EXPECT_NE(pulse.sinkInputs().find("Corked: no"), std::string::npos);
+    }
+    audio->pause();
+    if (pactl) {
+        EXPECT_TRUE(
+            waitFor([&] { return pulse.sinkInputs().find("Corked: yes") != std::string::npos; }));
+    }
+    const auto held = audio->pending();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(audio->pending(), held - 50ms) << "a paused stream went on playing";
+    audio->resume();
+    audio->drain();
+    EXPECT_LE(audio->pending(), 100ms);
+    audio->idle();
+    ASSERT_TRUE(waitFor([&] { return audio->pending() == 0us; }));
+    if (pactl) {
+        EXPECT_TRUE(waitFor([&] { return pulse.sinkInputs().find("Korvel") == std::string::npos; }))
+            << "the stream stayed open with nothing to play";
+    }
+    // And opens again for the next file.
+    pushFile(*audio, tone(200ms));
+    audio->drain();
+    EXPECT_TRUE(waitFor([&] { return audio->pending() == 0us; }));
+    EXPECT_EQ(audio->state(), State::Ready);
+}
+
+// SIGSTOP: the server takes connections and never answers. Nothing waits for it for long,
+// and once it goes on a reconnect brings the stream back.
+TEST_F(PulseOutputTest, AStoppedServerHoldsNeitherTheCallerNorTheEnd)
+{
+    for (bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "stopped before connecting" : "stopped while playing");
+        auto audio = makeAudio();
+        if (atStart) {
+            audio.reset();
+            pulse.freeze();
+            EXPECT_EQ(PulsePcmOutput::probe(300ms), Server::NotAnswering);
+            const auto before = Clock::now();
+            audio = makeAudio();
+            EXPECT_LT(Clock::now() - before, 1s) << "connecting held the caller";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+            pushFile(*audio, tone(500ms));
+            pulse.freeze();
+        }
+        // The engine goes on handing over sound: it is neither held for long nor queued for ever.
+        std::atomic<bool> engineDone{false};
+        std::thread engine([&] {
+            for (int i = 0; i < 10; ++i)
+                pushFile(*audio, tone(1000ms));
+            audio->drain();
+            engineDone = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return audio->state() == State::Failed; },
+                            PulsePcmOutput::kStallTimeout + PulsePcmOutput::kConnectTimeout + 3s));
+        EXPECT_TRUE(waitFor([&] { return engineDone.load(); }));
+        engine.join();
+        EXPECT_EQ(audio->pending(), 0us);
+
+        const auto before = Clock::now();
+        audio.reset();
+        EXPECT_LT(Clock::now() - before, 1s) << "the end waited for the stopped server";
+
+        pulse.thaw();
+        audio = makeAudio();
+        EXPECT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+    }
+}
+
+// The server goes away in the middle of a file and comes back (a restarted pulseaudio): the
+// stream fails at once, and the next reconnect plays again.
+TEST_F(PulseOutputTest, AServerThatIsBackBringsTheStreamBack)
+{
+    auto audio = makeAudio();
+    ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+    pushFile(*audio, tone(1000ms));
+    std::this_thread::sleep_for(100ms);
+    pulse.stop();
+    EXPECT_TRUE(waitFor([&] { return audio->state() == State::Failed; }));
+    EXPECT_EQ(PulsePcmOutput::probe(1000ms), Server::Absent);
+    audio->reconnect();
+    EXPECT_TRUE(waitFor([&] { return audio->state() == State::Failed; }))
+        << "connected to a server that is not there";
+
+    ASSERT_TRUE(pulse.start());
+    audio->reconnect();
+    ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+    pushFile(*audio, tone(300ms));
+    audio->drain();
+    EXPECT_TRUE(waitFor([&] { return audio->pending() == 0us; }));
+    EXPECT_EQ(audio->state(), State::Ready);
+}
+
+} // namespace
