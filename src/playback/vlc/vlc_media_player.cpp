@@ -67,6 +67,9 @@ constexpr std::chrono::milliseconds kTrimDelay{500};
 // How long after its end a file that showed no sound and no picture is looked at again.
 constexpr std::chrono::milliseconds kDecodeRecheck{300};
 
+// A sound server answers within milliseconds; one that has not by then is taken as stopped.
+constexpr std::chrono::milliseconds kServerProbe{300};
+
 } // namespace
 
 VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
@@ -121,6 +124,8 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     VlcPlayerPtr player;
     VlcMediaPtr current;       // what the engine plays now
     bool streamRouted = false; // the engine's sound goes to `gapless` (else its own output)
+    QByteArray engineOutput = "adummy"; // the engine's own output, as last set
+    bool noSoundNoted = false;
     // Every open and stop gets a new number; events of an earlier item are dropped.
     std::atomic<quint64> generation{0};
 
@@ -144,12 +149,17 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     static void onEngineEvent(const libvlc_event_t *event, void *opaque);
     // The engine's sound of sound-only files, handed to our own stream on its decoder thread.
     static void streamPlay(void *opaque, const void *samples, unsigned count, int64_t pts);
+    static void streamPause(void *opaque, int64_t pts);
+    static void streamResume(void *opaque, int64_t pts);
+    static void streamVolume(void *opaque, float volume, bool muted);
     static void streamFlush(void *opaque, int64_t pts);
     static void streamDrain(void *opaque);
     void handleEvent(const Event &event);
     void reportEnd(quint64 atGeneration, bool recheck);
     bool itemDecoded() const;
     void selectSoundOutput(bool toStream);
+    const char *engineOutputName();
+    void noteNoSound();
     void clearArea();
     void applyScale();
     void applyAudio();
@@ -326,12 +336,18 @@ VlcMediaPlayer::Private::~Private()
 
 void VlcMediaPlayer::Private::prepare()
 {
+    // A stream that failed is tried again at each new entry: a sound server that came back
+    // brings gapless play back with it.
+    if (gapless && gapless->state() == GaplessAudio::State::Failed)
+        gapless->reconnect();
     if (player)
         return;
+    // The engine's own sound output is chosen per item (selectSoundOutput), never at start:
+    // making a player opens its output at once, and a sound server that has stopped would
+    // hold the UI thread there for half a minute.
     std::vector<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
-                                    "--no-metadata-network-access"};
+                                    "--no-metadata-network-access", "--aout=adummy"};
     if (options.headless) {
-        args.emplace_back("--aout=dummy");
         // Nothing is shown: probing graphics hardware would only cost time and print noise.
         args.emplace_back("--avcodec-hw=none");
     }
@@ -351,9 +367,17 @@ void VlcMediaPlayer::Private::prepare()
     if (options.gaplessOutput)
         output = options.gaplessOutput();
     else if (!options.headless)
-        output = PulsePcmOutput::connect();
-    if (output)
-        gapless = std::make_unique<GaplessAudio>(std::move(output), kGaplessLead);
+        output = std::make_unique<PulsePcmOutput>();
+    if (output) {
+        // Connects on its own thread; the handler runs there and only posts.
+        gapless = std::make_unique<GaplessAudio>(
+            std::move(output), kGaplessLead, [this](GaplessAudio::State state) {
+                if (state != GaplessAudio::State::Failed)
+                    return;
+                QMetaObject::invokeMethod(
+                    q, [this] { entry->onStreamLost(); }, Qt::QueuedConnection);
+            });
+    }
 
     player = std::move(made);
     if (videoOutput) {
@@ -413,6 +437,10 @@ void VlcMediaPlayer::Private::stop()
         libvlc_media_player_set_media(player.get(), nullptr);
         clearArea();
     }
+    // Nothing more for our stream for now: it closes once its tail has been heard, unless the
+    // next file's sound comes first.
+    if (gapless)
+        gapless->idle();
     // A playlist's media holds every item it listed: let it go now, not at the next file,
     // and hand a large list's memory back to the system instead of keeping it for good.
     current.reset();
@@ -426,6 +454,8 @@ void VlcMediaPlayer::Private::stop()
 
 bool VlcMediaPlayer::Private::streamReady() const
 {
+    // While the first connection is still being made the stream takes sound too: it waits
+    // in the queue, and a connection that fails moves the item to the engine's output.
     return gapless && gapless->healthy();
 }
 
@@ -446,17 +476,63 @@ void VlcMediaPlayer::Private::discardStream()
 // engine makes its sound output anew on the next play.
 void VlcMediaPlayer::Private::selectSoundOutput(bool toStream)
 {
-    if (toStream == streamRouted)
-        return;
     if (toStream) {
-        libvlc_audio_set_callbacks(player.get(), &streamPlay, nullptr, nullptr, &streamFlush,
-                                   &streamDrain, this);
-        // One format for every file, so that they join into one stream.
-        libvlc_audio_set_format(player.get(), "S16N", GaplessAudio::kRate, GaplessAudio::kChannels);
-    } else {
-        libvlc_audio_output_set(player.get(), options.headless ? "adummy" : "pulse");
+        if (!streamRouted) {
+            libvlc_audio_set_callbacks(player.get(), &streamPlay, &streamPause, &streamResume,
+                                       &streamFlush, &streamDrain, this);
+            // The level is applied where our stream writes, so that a change is heard at
+            // once rather than after what is queued.
+            libvlc_audio_set_volume_callback(player.get(), &streamVolume);
+            // One format for every file, so that they join into one stream.
+            libvlc_audio_set_format(player.get(), "S16N", GaplessAudio::kRate,
+                                    GaplessAudio::kChannels);
+            streamRouted = true;
+        }
+        return;
     }
-    streamRouted = toStream;
+    const char *name = engineOutputName();
+    if (!streamRouted && engineOutput == name)
+        return;
+    // Opening the output happens here, on this thread: only ever an output that answers.
+    libvlc_audio_output_set(player.get(), name);
+    engineOutput = name;
+    streamRouted = false;
+    if (!options.headless && libvlc_audio_get_volume(player.get()) < 0)
+        noteNoSound();
+}
+
+// The engine's own output for the next item: the sound server when it answers, the sound
+// card when there is no server at all, and silence when a server took the connection but
+// does not answer (any output the engine opened then would hold it for half a minute).
+const char *VlcMediaPlayer::Private::engineOutputName()
+{
+    if (options.headless)
+        return "adummy";
+    if (gapless && gapless->state() == GaplessAudio::State::Ready)
+        return "pulse";
+    switch (PulsePcmOutput::probe(kServerProbe)) {
+    case PulsePcmOutput::Server::Answers:
+        return "pulse";
+    case PulsePcmOutput::Server::Absent:
+        return "alsa";
+    case PulsePcmOutput::Server::NotAnswering:
+        break;
+    }
+    noteNoSound();
+    return "adummy";
+}
+
+// Says once in the player area that nothing can be heard, instead of playing in silence.
+void VlcMediaPlayer::Private::noteNoSound()
+{
+    if (noSoundNoted)
+        return;
+    noSoundNoted = true;
+    if (!entry->message().isEmpty())
+        return;
+    messageLabel->setText(
+        QStringLiteral("音を出せません: サウンドサーバーが応答しません。\n音声なしで再生します。"));
+    messageLabel->show();
 }
 
 void VlcMediaPlayer::Private::streamPlay(void *opaque, const void *samples, unsigned count,
@@ -465,6 +541,21 @@ void VlcMediaPlayer::Private::streamPlay(void *opaque, const void *samples, unsi
     auto *self = static_cast<Private *>(opaque);
     self->streamFrames += count;
     self->gapless->push(static_cast<const int16_t *>(samples), count);
+}
+
+void VlcMediaPlayer::Private::streamPause(void *opaque, int64_t pts)
+{
+    GaplessAudio::onEnginePause(static_cast<Private *>(opaque)->gapless.get(), pts);
+}
+
+void VlcMediaPlayer::Private::streamResume(void *opaque, int64_t pts)
+{
+    GaplessAudio::onEngineResume(static_cast<Private *>(opaque)->gapless.get(), pts);
+}
+
+void VlcMediaPlayer::Private::streamVolume(void *opaque, float volume, bool muted)
+{
+    GaplessAudio::onEngineVolume(static_cast<Private *>(opaque)->gapless.get(), volume, muted);
 }
 
 void VlcMediaPlayer::Private::streamFlush(void *opaque, int64_t /*pts*/)
