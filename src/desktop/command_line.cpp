@@ -43,10 +43,12 @@ CommandLine parseCommandLine(const QStringList &args, const QString &workingFold
         }
         if (options && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
             result.action = CommandLine::Action::Help;
+            result.paths.clear();
             return result;
         }
         if (options && arg == QLatin1String("--version")) {
             result.action = CommandLine::Action::Version;
+            result.paths.clear();
             return result;
         }
         // "-" alone names a file, as it does for most programs that take paths.
