@@ -310,6 +310,10 @@ TEST_F(WindowOnTheBus, ASecondStartHandsItsFilesOverAndExits)
 // From a terminal the paths left out are printed there; the window gets the rest, quietly.
 TEST_F(WindowOnTheBus, ASecondStartFromATerminalTellsItsProblemsThere)
 {
+    // script(1) gives the program a terminal of its own.
+    if (QProcess::execute(QStringLiteral("script"), {QStringLiteral("-qec"), QStringLiteral("true"),
+                                                     QStringLiteral("/dev/null")}) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
     const QString command = kProgram + QStringLiteral(" gone.mp3 a.mp3");
     ASSERT_EQ(runProgram({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")},
                          QStringLiteral("script")),
