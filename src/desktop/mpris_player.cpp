@@ -1,5 +1,7 @@
 #include "desktop/mpris_player.h"
 
+#include <cstdlib>
+
 #include "desktop/command_line.h"
 #include "platform/local_path.h"
 #include "playlist/module1.h"
@@ -144,13 +146,25 @@ MprisPlayer::Snapshot MprisPlayer::read() const
             canPlay(),        canPause(), canSeek()};
 }
 
+namespace {
+// The engine refines a length as it plays (by a few milliseconds for MP3): only a new track,
+// a length that became known, or one that moved by this much is worth telling.
+constexpr qint64 kLengthChange = 1000 * kMicrosPerMilli;
+
+bool sameTrack(const MprisPlayer::Track &a, const MprisPlayer::Track &b)
+{
+    return a.trackId == b.trackId && a.title == b.title && a.url == b.url &&
+           (a.length > 0) == (b.length > 0) && std::abs(a.length - b.length) < kLengthChange;
+}
+} // namespace
+
 QStringList MprisPlayer::refresh()
 {
     const Snapshot now = read();
     QStringList changed;
     if (now.playbackStatus != m_last.playbackStatus)
         changed << QStringLiteral("PlaybackStatus");
-    if (now.track != m_last.track)
+    if (!sameTrack(now.track, m_last.track))
         changed << QStringLiteral("Metadata");
     if (now.canGoNext != m_last.canGoNext)
         changed << QStringLiteral("CanGoNext");
@@ -162,6 +176,10 @@ QStringList MprisPlayer::refresh()
         changed << QStringLiteral("CanPause");
     if (now.canSeek != m_last.canSeek)
         changed << QStringLiteral("CanSeek");
+    // The track last told stays the reference, so that small steps never add up unseen.
+    const Track told = m_last.track;
     m_last = now;
+    if (!changed.contains(QStringLiteral("Metadata")))
+        m_last.track = told;
     return changed;
 }

@@ -110,7 +110,7 @@ MediaFiles *DesktopWindow::files = nullptr;
 
 // ---- Drag and drop -----------------------------------------------------------------------
 
-enum class Target { List, PlayerArea, PlayerStrip };
+enum class Target { List, PlayerArea, PlayerStrip, Logo };
 
 struct DropCase {
     const char *name;
@@ -148,6 +148,8 @@ protected:
             return player->findChild<QWidget *>(QStringLiteral("videoArea"));
         case Target::PlayerStrip:
             return player->findChild<QWidget *>(QStringLiteral("controlStrip"));
+        case Target::Logo:
+            return form.findChild<QWidget *>(QStringLiteral("Picture1"));
         }
         return nullptr;
     }
@@ -216,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](F f) {
                      return QStringList{f.notes, f.missing};
                  }},
+        DropCase{"FileOnTheLogoInThePlayerArea", Target::Logo, [](F f) { return urls({f.a}); },
+                 true, [](F f) { return QStringList{f.a}; }, [](F) { return QStringList(); }},
         DropCase{"OnlyAnUnacceptedType", Target::List, [](F f) { return urls({f.notes}); }, false,
                  [](F) { return QStringList(); }, [](F) { return QStringList(); }},
         DropCase{"Text", Target::List,

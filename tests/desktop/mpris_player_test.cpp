@@ -143,6 +143,13 @@ TEST_F(MprisRules, RefreshNamesWhatChangedOnce)
     EXPECT_TRUE(player.refresh().isEmpty());
     window.length = 3000; // the length became known
     EXPECT_EQ(player.refresh(), QStringList{"Metadata"});
+    // The engine refining the length by a little is no news; small steps that add up are.
+    for (qint64 length : {3004, 3300, 3700}) {
+        window.length = length;
+        EXPECT_TRUE(player.refresh().isEmpty()) << length;
+    }
+    window.length = 4001;
+    EXPECT_EQ(player.refresh(), QStringList{"Metadata"});
     window.state = Status::Paused;
     EXPECT_EQ(player.refresh(), QStringList{"PlaybackStatus"});
     EXPECT_TRUE(player.refresh().isEmpty());

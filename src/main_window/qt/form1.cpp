@@ -84,6 +84,8 @@ Form1::Form1(QWidget *parent)
         this);
     m_dropFilter->watch(List1);
     m_dropFilter->watch(MediaPlayer1);
+    // The logo stands in the player area while nothing is shown there.
+    m_dropFilter->watch(Picture1);
     connectEvents();
     // Key preview: the window sees each key press before the control that has the focus.
     qApp->installEventFilter(this);
