@@ -60,17 +60,19 @@ void AddMediaCommands::addFolder()
 
 void AddMediaCommands::tellPlaylistFull(int added)
 {
+    m_messages.showMessage(playlistFullMessage(added));
+}
+
+QString playlistFullMessage(int added)
+{
     const QString limit = QStringLiteral("プレイリストに入るのは %1 件までです。"
                                          "不要な項目を削除してから、もう一度追加してください。")
                               .arg(Module1::kMaxEntries);
     if (added == 0)
-        m_messages.showMessage(
-            QStringLiteral("プレイリストがいっぱいのため、ファイルを追加できませんでした。\n") +
-            limit);
-    else
-        m_messages.showMessage(
-            QStringLiteral(
-                "%1 個のファイルを追加したところで、プレイリストがいっぱいになりました。\n")
-                .arg(added) +
-            limit);
+        return QStringLiteral("プレイリストがいっぱいのため、ファイルを追加できませんでした。\n") +
+               limit;
+    return QStringLiteral(
+               "%1 個のファイルを追加したところで、プレイリストがいっぱいになりました。\n")
+               .arg(added) +
+           limit;
 }

@@ -33,3 +33,7 @@ private:
     FileListPort &m_file1;
     UserMessagePort &m_messages;
 };
+
+/// What the user is told when the playlist filled up after `added` entries of one command
+/// (0: nothing could be added).
+QString playlistFullMessage(int added);

@@ -11,7 +11,8 @@ public:
 
     /// Loads the file at path as the current media and starts it; the empty text unloads.
     virtual void setFileName(const QString &path) = 0;
-    /// Starts the current media; nothing when no file is set or it is already playing.
+    /// Starts the current media, or plays it on from a pause; nothing when no file is set or
+    /// it is already playing.
     virtual void play() = 0;
     /// Stops and goes back to the start; nothing when no file is set.
     virtual void stop() = 0;

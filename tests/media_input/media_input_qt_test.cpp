@@ -178,7 +178,7 @@ TEST_F(MediaFolder, AddFolderThroughTheRealDialogs)
     FakeMediaPlayer player;
     Module1 module1(list1, player);
     list1.model()->setRowSource(&module1);
-    QtMediaInput input(&mainWindow, module1);
+    QtMediaInput input(&mainWindow, module1, list1);
     whenShown<QFileDialog>([&](QFileDialog *d) {
         d->setDirectory(dir.path());
         type(d, dir.path());

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/qt/file_drop_filter.h"
 #include "main_window/qt/form1_layout.h"
 #include "platform/qt/icons.h"
 #include "main_window/qt/splitter_bar.h"
@@ -53,6 +54,9 @@ private:
 template <typename Handler> void Form1::onEvent(const char *event, Handler &&handler)
 {
     guardEvent(event, std::forward<Handler>(handler));
+    // Every change of the playlist or the player starts from an event handled here; the
+    // media controls compare what they show and pass on only what changed.
+    emit playbackChanged();
 }
 
 Form1::Form1(QWidget *parent)
@@ -72,7 +76,16 @@ Form1::Form1(QWidget *parent)
     m_layout = std::make_unique<QtForm1Layout>(Form1LayoutWidgets{
         this, List1, Label1, MediaPlayer1, Text1, Picture1, Toolbar1, StatusBar1, {Toolbar2}});
     m_shell = std::make_unique<ShellServices>(m_module1, this);
-    m_mediaInput = std::make_unique<QtMediaInput>(this, m_module1);
+    m_mediaInput = std::make_unique<QtMediaInput>(this, m_module1, *m_listBox);
+    m_dropFilter = new FileDropFilter(
+        [this](const QStringList &paths) {
+            onEvent("Form1_Drop", [this, &paths] { m_mediaInput->addPaths(paths, false); });
+        },
+        this);
+    m_dropFilter->watch(List1);
+    m_dropFilter->watch(MediaPlayer1);
+    // The logo stands in the player area while nothing is shown there.
+    m_dropFilter->watch(Picture1);
     connectEvents();
     // Key preview: the window sees each key press before the control that has the focus.
     qApp->installEventFilter(this);
@@ -314,6 +327,9 @@ void Form1::connectEvents()
     auto updateLogo = [this] {
         m_layout->setPlayerShows(MediaPlayer1->hasPicture(), !MediaPlayer1->message().isEmpty());
     };
+    connect(MediaPlayer1, &VlcMediaPlayer::started, this, &Form1::playbackChanged);
+    connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this, &Form1::playbackChanged);
+    connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::pictureChanged, this, updateLogo);
     connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, updateLogo);
     connect(MediaPlayer1, &VlcMediaPlayer::fullScreenChanged, this, [this](bool fullScreen) {
@@ -438,4 +454,95 @@ void Form1::label1MouseMove(float x)
 void Form1::label1MouseUp()
 {
     m_layout->label1MouseUp();
+}
+
+void Form1::openPaths(const QStringList &paths, UserMessagePort *messages)
+{
+    onEvent("Form1_OpenPaths", [&] { m_mediaInput->addPaths(paths, true, messages); });
+}
+
+void Form1::play()
+{
+    toolbar2ButtonClick(QStringLiteral("再生"));
+}
+
+void Form1::stop()
+{
+    toolbar2ButtonClick(QStringLiteral("停止"));
+}
+
+void Form1::next()
+{
+    toolbar2ButtonClick(QStringLiteral("次のファイル"));
+}
+
+void Form1::previous()
+{
+    toolbar2ButtonClick(QStringLiteral("前のファイル"));
+}
+
+void Form1::pause()
+{
+    onEvent("MediaPlayer1_Pause", [this] { MediaPlayer1->pause(); });
+}
+
+void Form1::togglePause()
+{
+    onEvent("MediaPlayer1_Pause", [this] { MediaPlayer1->togglePause(); });
+}
+
+PlaybackControlPort::Status Form1::status() const
+{
+    if (MediaPlayer1->isPaused())
+        return Status::Paused;
+    return MediaPlayer1->isRunning() ? Status::Playing : Status::Stopped;
+}
+
+QString Form1::currentFile() const
+{
+    return MediaPlayer1->fileName();
+}
+
+int Form1::currentEntry() const
+{
+    return m_module1.nowIndex();
+}
+
+int Form1::entryCount() const
+{
+    return m_module1.fileCount();
+}
+
+qint64 Form1::positionMs() const
+{
+    return MediaPlayer1->positionMs();
+}
+
+qint64 Form1::lengthMs() const
+{
+    return MediaPlayer1->lengthMs();
+}
+
+bool Form1::canSeek() const
+{
+    return MediaPlayer1->canSeek();
+}
+
+void Form1::setPositionMs(qint64 position)
+{
+    onEvent("MediaPlayer1_Seek", [this, position] { MediaPlayer1->setPositionMs(position); });
+}
+
+void Form1::raiseWindow()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form1::quit()
+{
+    onEvent("exit_Click", [this] { exitCommand(); });
 }

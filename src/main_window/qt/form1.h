@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include "desktop/playback_control_port.h"
 #include "playlist/module1.h"
 #include "playlist/qt/playlist_model.h"
 
@@ -16,6 +17,8 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class QStatusBar;
+class FileDropFilter;
+class UserMessagePort;
 class QtForm1Layout;
 class QtMediaInput;
 class ShellServices;
@@ -23,8 +26,9 @@ class SplitterBar;
 class VlcMediaPlayer;
 
 /// The main window: owns every control for the whole run and routes each menu item,
-/// toolbar button, key and control event to the operation that owns it.
-class Form1 : public QMainWindow {
+/// toolbar button, key and control event to the operation that owns it. The desktop's media
+/// controls reach it as a PlaybackControlPort.
+class Form1 : public QMainWindow, public PlaybackControlPort {
     Q_OBJECT
 public:
     explicit Form1(QWidget *parent = nullptr);
@@ -32,6 +36,35 @@ public:
 
     Module1 &module1() { return m_module1; }
     VlcMediaPlayer *mediaPlayer1() const { return MediaPlayer1; }
+
+    /// Files and folders handed to the window from outside (the command line, another
+    /// start): appended, and the first new entry plays. Problems go to messages, or to a
+    /// message box over the window when it is null.
+    void openPaths(const QStringList &paths, UserMessagePort *messages);
+
+    // PlaybackControlPort
+    void play() override;
+    void stop() override;
+    void next() override;
+    void previous() override;
+    void pause() override;
+    void togglePause() override;
+    Status status() const override;
+    QString currentFile() const override;
+    int currentEntry() const override;
+    int entryCount() const override;
+    qint64 positionMs() const override;
+    qint64 lengthMs() const override;
+    bool canSeek() const override;
+    void setPositionMs(qint64 position) override;
+    void openPaths(const QStringList &paths) override { openPaths(paths, nullptr); }
+    void raiseWindow() override;
+    void quit() override;
+
+signals:
+    /// Something the desktop's media controls show may have changed: sent after every event
+    /// the window handles and whenever the player starts, pauses or shows a message.
+    void playbackChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +118,7 @@ private:
     std::unique_ptr<QtForm1Layout> m_layout;
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<QtMediaInput> m_mediaInput;
+    FileDropFilter *m_dropFilter = nullptr;
     // Declared last so that it goes first: the controls (the player with its engine events,
     // the list with its model) reach the helpers above, and must never outlive them.
     std::unique_ptr<QWidget> m_clientOwner;

@@ -1,22 +1,101 @@
 #include "main_window/qt/korvel_app.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
+#include "desktop/command_line.h"
+#include "desktop/dbus/application_service.h"
+#include "desktop/dbus/mpris_service.h"
+#include "desktop/qt/terminal_message.h"
 #include "main_window/qt/form1.h"
+#include "media_input/add_paths_command.h"
+#include "platform/local_path.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/no_trace.h"
 
+namespace {
+// Arguments are file-name bytes: those that are not UTF-8 are kept as escaped bytes.
+QStringList localArguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << pathFromLocalBytes(QByteArray(argv[i]));
+    return args;
+}
+
+QString workingFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    if (ec)
+        return QDir::currentPath();
+    return pathFromLocalBytes(QByteArray::fromStdString(folder.native()));
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+} // namespace
+
 int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &beforeShow)
 {
+    const CommandLine command = parseCommandLine(localArguments(argc, argv), workingFolder());
+    switch (command.action) {
+    case CommandLine::Action::Help:
+        print(stdout, commandLineHelp());
+        return 0;
+    case CommandLine::Action::Version:
+        print(stdout, versionText());
+        return 0;
+    case CommandLine::Action::BadOption:
+        print(stderr, badOptionText(command.badOption) + QLatin1Char('\n') + commandLineHelp());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+
     keepNoTrace();
+
     // Video is embedded as a native X11 window; on a Wayland desktop that runs through
     // XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
+    // The arguments are Korvel's own, read above: a file named like one of Qt's options
+    // ("-style") must not change the window.
+    static int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvel"));
+    // Desktops match the window to its menu entry (icon, name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvel"));
+
+    QStringList paths = command.paths;
+    const bool fromTerminal = startedFromTerminal();
+    TerminalMessage terminal;
+    ApplicationService application(QDBusConnection::sessionBus());
+    if (!paths.isEmpty() && application.anotherWindowServes()) {
+        if (fromTerminal) {
+            // Told here, where they were typed; the window gets what it can add.
+            const QStringList leftOut = leftOutPaths(paths);
+            if (!leftOut.isEmpty()) {
+                terminal.showMessage(leftOutMessage(leftOut));
+                for (const QString &path : leftOut)
+                    paths.removeOne(path);
+            }
+        }
+        if (application.handOver(paths))
+            return 0;
+    }
+
     QApplication::setStyle(korvelStyle());
     // Korvel speaks Japanese whatever the locale, Qt's own dialogs and buttons included.
     QTranslator qtJapanese;
@@ -24,8 +103,18 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
     Form1 form1;
+    application.serve(form1);
+    MprisService mpris(form1, QDBusConnection::sessionBus());
+    mpris.registerOnBus();
+    QObject::connect(&form1, &Form1::playbackChanged, &mpris, &MprisService::refresh);
     if (beforeShow)
         beforeShow(&form1);
     form1.show();
+    if (!paths.isEmpty()) {
+        // Once the window is up, so that a message box has a window to stand over.
+        QTimer::singleShot(0, &form1, [&form1, &terminal, paths, fromTerminal] {
+            form1.openPaths(paths, fromTerminal ? &terminal : nullptr);
+        });
+    }
     return QApplication::exec();
 }

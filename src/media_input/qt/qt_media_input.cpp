@@ -1,6 +1,13 @@
 #include "media_input/qt/qt_media_input.h"
 
-QtMediaInput::QtMediaInput(QWidget *mainWindow, Module1 &module1)
+QtMediaInput::QtMediaInput(QWidget *mainWindow, Module1 &module1, ListBoxPort &list1)
     : m_commonDialog1(mainWindow), m_messages(mainWindow),
-      m_commands(module1, m_commonDialog1, m_folderDialog, m_file1, m_messages)
+      m_commands(module1, m_commonDialog1, m_folderDialog, m_file1, m_messages), m_module1(module1),
+      m_list1(list1)
 {}
+
+void QtMediaInput::addPaths(const QStringList &paths, bool play, UserMessagePort *messages)
+{
+    AddPathsCommand(m_module1, m_list1, m_file1, messages ? *messages : m_messages)
+        .add(paths, play);
+}

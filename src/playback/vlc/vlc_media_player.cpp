@@ -266,6 +266,11 @@ void VlcMediaPlayer::setFileName(const QString &path)
 
 void VlcMediaPlayer::play()
 {
+    // A paused file plays on from where it is.
+    if (isPaused()) {
+        resume();
+        return;
+    }
     d->entry->play();
 }
 
@@ -708,4 +713,66 @@ void VlcMediaPlayer::Private::applyAudio()
         return;
     libvlc_audio_set_volume(player.get(), strip->volume());
     libvlc_audio_set_mute(player.get(), strip->isMuted() ? 1 : 0);
+}
+
+void VlcMediaPlayer::pause()
+{
+    if (isPaused() || !isRunning() || !d->player || !libvlc_media_player_can_pause(d->player.get()))
+        return;
+    libvlc_media_player_set_pause(d->player.get(), 1);
+    m_pausedGeneration = d->generation.load();
+    emit pausedChanged(true);
+}
+
+void VlcMediaPlayer::resume()
+{
+    if (!isPaused())
+        return;
+    libvlc_media_player_set_pause(d->player.get(), 0);
+    m_pausedGeneration.reset();
+    emit pausedChanged(false);
+}
+
+void VlcMediaPlayer::togglePause()
+{
+    if (isPaused())
+        resume();
+    else
+        pause();
+}
+
+bool VlcMediaPlayer::isPaused() const
+{
+    return isRunning() && m_pausedGeneration == d->generation.load();
+}
+
+bool VlcMediaPlayer::isRunning() const
+{
+    return d->entry->isRunning();
+}
+
+qint64 VlcMediaPlayer::positionMs() const
+{
+    if (!isRunning() || !d->player)
+        return 0;
+    return std::max<qint64>(libvlc_media_player_get_time(d->player.get()), 0);
+}
+
+qint64 VlcMediaPlayer::lengthMs() const
+{
+    if (!isRunning() || !d->player)
+        return 0;
+    return std::max<qint64>(libvlc_media_player_get_length(d->player.get()), 0);
+}
+
+bool VlcMediaPlayer::canSeek() const
+{
+    return isRunning() && d->player && libvlc_media_player_is_seekable(d->player.get());
+}
+
+void VlcMediaPlayer::setPositionMs(qint64 position)
+{
+    if (!canSeek())
+        return;
+    libvlc_media_player_set_time(d->player.get(), std::max<qint64>(position, 0));
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -75,4 +76,33 @@ protected:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+
+    // Pause and position, for the desktop's media controls.
+public:
+    /// Pauses the media that plays; nothing when none plays or it cannot pause (yet).
+    void pause();
+    /// Plays on from where the media was paused; nothing when it is not paused.
+    void resume();
+    void togglePause();
+    /// True while the current media is paused. A new file, stop and close end a pause.
+    bool isPaused() const;
+    /// True from the start of a file until it ends, stops or fails (paused too).
+    bool isRunning() const;
+    /// Where the current item plays, in milliseconds; 0 when nothing runs.
+    qint64 positionMs() const;
+    /// The current item's length in milliseconds; 0 when nothing runs or it is not known.
+    qint64 lengthMs() const;
+    /// True while the current item can be moved to another position.
+    bool canSeek() const;
+    /// Moves the current item to position (milliseconds); nothing unless canSeek().
+    void setPositionMs(qint64 position);
+
+signals:
+    /// The media was paused or played on from a pause.
+    void pausedChanged(bool paused);
+
+private:
+    // The engine item that was paused: any later start or stop gives a new generation,
+    // which ends the pause without a word from here.
+    std::optional<quint64> m_pausedGeneration;
 };

@@ -1,0 +1,101 @@
+#include "desktop/command_line.h"
+
+#include <QDir>
+
+#include "platform/local_path.h"
+
+namespace {
+bool isFileUri(const QString &arg)
+{
+    return arg.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+} // namespace
+
+QString localPathFromUri(const QByteArray &uri)
+{
+    // QUrl would decode the percent-encoded bytes as UTF-8 and lose those that are not.
+    static const QByteArray kLocalPrefixes[] = {"file://localhost/", "file:///", "file:/"};
+    const QByteArray lower = uri.left(17).toLower();
+    for (const QByteArray &prefix : kLocalPrefixes) {
+        if (!lower.startsWith(prefix))
+            continue;
+        // "file:/" alone is the short form of "file:///": no host at all.
+        if (prefix == "file:/" && uri.startsWith("file://"))
+            return QString();
+        QByteArray path = uri.mid(prefix.size() - 1);
+        // A query or fragment is no part of a file's name.
+        const qsizetype end = path.indexOf('?') >= 0 ? path.indexOf('?') : path.indexOf('#');
+        if (end >= 0)
+            path.truncate(end);
+        return pathFromLocalBytes(QByteArray::fromPercentEncoding(path));
+    }
+    return QString();
+}
+
+CommandLine parseCommandLine(const QStringList &args, const QString &workingFolder)
+{
+    CommandLine result;
+    bool options = true;
+    for (const QString &arg : args) {
+        if (options && arg == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (options && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
+            result.action = CommandLine::Action::Help;
+            result.paths.clear();
+            return result;
+        }
+        if (options && arg == QLatin1String("--version")) {
+            result.action = CommandLine::Action::Version;
+            result.paths.clear();
+            return result;
+        }
+        // "-" alone names a file, as it does for most programs that take paths.
+        if (options && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            result.action = CommandLine::Action::BadOption;
+            result.badOption = arg;
+            result.paths.clear();
+            return result;
+        }
+        QString path = arg;
+        if (arg.isEmpty()) {
+            // Names nothing (not the working folder): told as not found.
+        } else if (isFileUri(arg)) {
+            const QString local = localPathFromUri(localPathBytes(arg));
+            // A URI of another computer names nothing here; it is told as not found.
+            if (!local.isEmpty())
+                path = local;
+        } else if (!arg.startsWith(QLatin1Char('/'))) {
+            path = workingFolder + QLatin1Char('/') + arg;
+        }
+        // "a/./b/", "a//b" and "a/x/../b" name the entries the add-folder command would.
+        if (path.startsWith(QLatin1Char('/')))
+            path = QDir::cleanPath(path);
+        result.paths << path;
+    }
+    return result;
+}
+
+QString commandLineHelp()
+{
+    return QStringLiteral("使い方: korvel [ファイル|フォルダ]...\n"
+                          "\n"
+                          "メディアファイルをプレイリストに追加して、最初のファイルを再生します。\n"
+                          "フォルダは、その中のメディアファイルを名前順に追加します。\n"
+                          "file:// で始まるアドレスも使えます。\n"
+                          "Korvel がすでに開いていれば、ファイルはそのウィンドウに渡します。\n"
+                          "\n"
+                          "  -h, --help     この説明を表示して終了します\n"
+                          "      --version  バージョンを表示して終了します\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("Korvel " KORVEL_VERSION "\n");
+}
+
+QString badOptionText(const QString &option)
+{
+    return QStringLiteral("korvel: 「%1」というオプションはありません。\n").arg(option);
+}

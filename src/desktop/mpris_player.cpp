@@ -1,0 +1,185 @@
+#include "desktop/mpris_player.h"
+
+#include <cstdlib>
+
+#include "desktop/command_line.h"
+#include "platform/local_path.h"
+#include "playlist/module1.h"
+
+const QString MprisPlayer::kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+
+namespace {
+constexpr qint64 kMicrosPerMilli = 1000;
+} // namespace
+
+MprisPlayer::MprisPlayer(PlaybackControlPort &window) : m_window(window)
+{
+    m_last = read();
+}
+
+void MprisPlayer::play()
+{
+    m_window.play();
+}
+
+void MprisPlayer::pause()
+{
+    if (m_window.status() == PlaybackControlPort::Status::Playing)
+        m_window.pause();
+}
+
+void MprisPlayer::playPause()
+{
+    // Stopped starts playing as the 再生 button does; otherwise the player's own pause.
+    if (m_window.status() == PlaybackControlPort::Status::Stopped)
+        m_window.play();
+    else
+        m_window.togglePause();
+}
+
+void MprisPlayer::stop()
+{
+    m_window.stop();
+}
+
+void MprisPlayer::next()
+{
+    m_window.next();
+}
+
+void MprisPlayer::previous()
+{
+    m_window.previous();
+}
+
+std::optional<qint64> MprisPlayer::seek(qint64 offset)
+{
+    if (!canSeek())
+        return std::nullopt;
+    qint64 target = position() + offset;
+    const qint64 length = track().length;
+    if (length > 0 && target > length) {
+        m_window.next();
+        return std::nullopt;
+    }
+    if (target < 0)
+        target = 0;
+    m_window.setPositionMs(target / kMicrosPerMilli);
+    return target;
+}
+
+std::optional<qint64> MprisPlayer::setPosition(const QString &trackId, qint64 position)
+{
+    const Track current = track();
+    if (!canSeek() || trackId != current.trackId || position < 0 ||
+        (current.length > 0 && position > current.length))
+        return std::nullopt;
+    m_window.setPositionMs(position / kMicrosPerMilli);
+    return position;
+}
+
+void MprisPlayer::openUri(const QString &uri)
+{
+    const QString path = localPathFromUri(localPathBytes(uri));
+    if (!path.isEmpty())
+        m_window.openPaths({path});
+}
+
+QString MprisPlayer::playbackStatus() const
+{
+    switch (m_window.status()) {
+    case PlaybackControlPort::Status::Playing:
+        return QStringLiteral("Playing");
+    case PlaybackControlPort::Status::Paused:
+        return QStringLiteral("Paused");
+    case PlaybackControlPort::Status::Stopped:
+        break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+MprisPlayer::Track MprisPlayer::track() const
+{
+    const QString file = m_window.currentFile();
+    if (file.isEmpty())
+        return {kNoTrack, QString(), QString(), 0};
+    // The entry's number names the track, as the playlist numbers its rows.
+    return {QStringLiteral("/org/korvel/Korvel/Track/%1").arg(m_window.currentEntry()),
+            displayPath(PathFileName(file)), fileUri(file), m_window.lengthMs() * kMicrosPerMilli};
+}
+
+qint64 MprisPlayer::position() const
+{
+    return m_window.positionMs() * kMicrosPerMilli;
+}
+
+// Next wraps round to the first entry and previous to the last, as the buttons do: each
+// can go on as long as there is an entry to go to.
+bool MprisPlayer::canGoNext() const
+{
+    return m_window.entryCount() >= 1;
+}
+
+bool MprisPlayer::canGoPrevious() const
+{
+    return m_window.entryCount() >= 2;
+}
+
+bool MprisPlayer::canPlay() const
+{
+    return !m_window.currentFile().isEmpty();
+}
+
+bool MprisPlayer::canPause() const
+{
+    return !m_window.currentFile().isEmpty();
+}
+
+bool MprisPlayer::canSeek() const
+{
+    return m_window.canSeek();
+}
+
+MprisPlayer::Snapshot MprisPlayer::read() const
+{
+    return {playbackStatus(), track(),    canGoNext(), canGoPrevious(),
+            canPlay(),        canPause(), canSeek()};
+}
+
+namespace {
+// The engine refines a length as it plays (by a few milliseconds for MP3): only a new track,
+// a length that became known, or one that moved by this much is worth telling.
+constexpr qint64 kLengthChange = 1000 * kMicrosPerMilli;
+
+bool sameTrack(const MprisPlayer::Track &a, const MprisPlayer::Track &b)
+{
+    return a.trackId == b.trackId && a.title == b.title && a.url == b.url &&
+           (a.length > 0) == (b.length > 0) && std::abs(a.length - b.length) < kLengthChange;
+}
+} // namespace
+
+QStringList MprisPlayer::refresh()
+{
+    const Snapshot now = read();
+    QStringList changed;
+    if (now.playbackStatus != m_last.playbackStatus)
+        changed << QStringLiteral("PlaybackStatus");
+    if (!sameTrack(now.track, m_last.track))
+        changed << QStringLiteral("Metadata");
+    if (now.canGoNext != m_last.canGoNext)
+        changed << QStringLiteral("CanGoNext");
+    if (now.canGoPrevious != m_last.canGoPrevious)
+        changed << QStringLiteral("CanGoPrevious");
+    if (now.canPlay != m_last.canPlay)
+        changed << QStringLiteral("CanPlay");
+    if (now.canPause != m_last.canPause)
+        changed << QStringLiteral("CanPause");
+    if (now.canSeek != m_last.canSeek)
+        changed << QStringLiteral("CanSeek");
+    // The track last told stays the reference, so that small steps never add up unseen.
+    const Track told = m_last.track;
+    m_last = now;
+    if (!changed.contains(QStringLiteral("Metadata")))
+        m_last.track = told;
+    return changed;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "desktop/playback_control_port.h"
+
+/// The rules of the desktop's media controls (the MPRIS player interface) over the window:
+/// which command each request runs, what the properties say, and when they changed. Times
+/// are in microseconds, as MPRIS counts them. UI thread only.
+class MprisPlayer {
+public:
+    /// The track id when nothing is loaded, as MPRIS names it.
+    static const QString kNoTrack;
+
+    explicit MprisPlayer(PlaybackControlPort &window);
+
+    void play();
+    void pause();
+    void playPause();
+    void stop();
+    void next();
+    void previous();
+    /// Moves by offset from the position; past the end it moves to the next entry, before
+    /// the start to the start. Returns the new position when the player moved within the
+    /// track (for the Seeked signal).
+    std::optional<qint64> seek(qint64 offset);
+    /// Moves to position when trackId is the current track and position lies within it.
+    std::optional<qint64> setPosition(const QString &trackId, qint64 position);
+    /// Appends the file a file:// URI names and plays it; nothing for other URIs.
+    void openUri(const QString &uri);
+
+    /// What the current track's metadata says; an empty url when nothing is loaded.
+    struct Track {
+        QString trackId;
+        QString title;
+        QString url;
+        qint64 length = 0; // 0: not known
+        bool operator==(const Track &) const = default;
+    };
+
+    QString playbackStatus() const;
+    Track track() const;
+    qint64 position() const;
+    bool canGoNext() const;
+    bool canGoPrevious() const;
+    bool canPlay() const;
+    bool canPause() const;
+    bool canSeek() const;
+
+    /// Reads the window again. Returns the names of the properties whose values changed
+    /// since the last call (Position is not among them: it changes all the time).
+    QStringList refresh();
+
+private:
+    struct Snapshot {
+        QString playbackStatus;
+        Track track;
+        bool canGoNext = false;
+        bool canGoPrevious = false;
+        bool canPlay = false;
+        bool canPause = false;
+        bool canSeek = false;
+    };
+    Snapshot read() const;
+
+    PlaybackControlPort &m_window;
+    Snapshot m_last;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The window as the desktop's media controls (media keys, the desktop's media widget) see
+/// it: the playback buttons' commands, the player's pause and position, and the entry that
+/// plays. Every call is made on the UI thread; none throws (a failing command is handled
+/// at the window's event boundary).
+class PlaybackControlPort {
+public:
+    enum class Status { Stopped, Playing, Paused };
+
+    virtual ~PlaybackControlPort() = default;
+
+    /// The 再生, 停止, 次のファイル and 前のファイル buttons, run as a click runs them.
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void next() = 0;
+    virtual void previous() = 0;
+    /// Pauses the player as its own pause control does; nothing unless it plays.
+    virtual void pause() = 0;
+    /// Plays on from a pause, or pauses what plays; nothing when stopped.
+    virtual void togglePause() = 0;
+
+    virtual Status status() const = 0;
+    /// The loaded file's path; empty when the player holds none.
+    virtual QString currentFile() const = 0;
+    /// The playlist slot of the current entry (1 = first); 0 when none has been current.
+    virtual int currentEntry() const = 0;
+    /// The number of playlist entries.
+    virtual int entryCount() const = 0;
+
+    /// The play position and the length of what plays, in milliseconds (0 when unknown).
+    virtual qint64 positionMs() const = 0;
+    virtual qint64 lengthMs() const = 0;
+    /// True while what plays can be moved to another position.
+    virtual bool canSeek() const = 0;
+    virtual void setPositionMs(qint64 position) = 0;
+
+    /// Appends the files and folders and plays the first new entry, as a start with files
+    /// does; problems are told in the window.
+    virtual void openPaths(const QStringList &paths) = 0;
+    /// Brings the window to the front.
+    virtual void raiseWindow() = 0;
+    /// Closes the window, as the exit command does.
+    virtual void quit() = 0;
+};

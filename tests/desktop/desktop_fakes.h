@@ -1,0 +1,63 @@
+#pragma once
+
+#include <ostream>
+
+#include <QStringList>
+
+#include "desktop/playback_control_port.h"
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+/// The window as the media controls see it: records every request in order and holds the
+/// state a test gives it.
+class FakePlaybackControl : public PlaybackControlPort {
+public:
+    QStringList calls; // "play", "stop", "next", "previous", "pause", "togglePause",
+                       // "seek:<ms>", "open:<paths>", "raise", "quit"
+    Status state = Status::Stopped;
+    QString file;
+    int entry = 0;
+    int entries = 0;
+    qint64 position = 0;
+    qint64 length = 0;
+    bool seekable = false;
+
+    void play() override { calls << QStringLiteral("play"); }
+    void stop() override { calls << QStringLiteral("stop"); }
+    void next() override { calls << QStringLiteral("next"); }
+    void previous() override { calls << QStringLiteral("previous"); }
+    void pause() override { calls << QStringLiteral("pause"); }
+    void togglePause() override { calls << QStringLiteral("togglePause"); }
+    Status status() const override { return state; }
+    QString currentFile() const override { return file; }
+    int currentEntry() const override { return entry; }
+    int entryCount() const override { return entries; }
+    qint64 positionMs() const override { return position; }
+    qint64 lengthMs() const override { return length; }
+    bool canSeek() const override { return seekable; }
+    void setPositionMs(qint64 ms) override
+    {
+        calls << QStringLiteral("seek:%1").arg(ms);
+        position = ms;
+    }
+    void openPaths(const QStringList &paths) override
+    {
+        calls << QStringLiteral("open:") + paths.join(QLatin1Char('|'));
+    }
+    void raiseWindow() override { calls << QStringLiteral("raise"); }
+    void quit() override { calls << QStringLiteral("quit"); }
+
+    /// A file loaded and playing: entry `slot` of `count`, `lengthMs` long.
+    void playing(const QString &path, int slot, int count, qint64 lengthMs)
+    {
+        state = Status::Playing;
+        file = path;
+        entry = slot;
+        entries = count;
+        length = lengthMs;
+        seekable = true;
+    }
+};

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "desktop/mpris_player.h"
+#include "desktop_fakes.h"
+
+namespace {
+
+using Status = PlaybackControlPort::Status;
+
+class MprisRules : public testing::Test {
+protected:
+    FakePlaybackControl window;
+    MprisPlayer player{window};
+};
+
+TEST_F(MprisRules, ButtonRequestsReachTheirButtonsWhatever)
+{
+    player.play();
+    player.stop();
+    player.next();
+    player.previous();
+    EXPECT_EQ(window.calls, (QStringList{"play", "stop", "next", "previous"}));
+}
+
+struct PauseCase {
+    Status status;
+    QStringList pause;     // what Pause does
+    QStringList playPause; // what PlayPause does
+};
+
+class MprisPause : public testing::TestWithParam<PauseCase> {};
+
+TEST_P(MprisPause, PauseOnlyPausesWhatPlaysAndPlayPauseStartsWhatIsStopped)
+{
+    const PauseCase &c = GetParam();
+    FakePlaybackControl window;
+    window.playing(QStringLiteral("/m/a.mp3"), 1, 1, 1000);
+    window.state = c.status;
+    MprisPlayer player(window);
+    player.pause();
+    EXPECT_EQ(window.calls, c.pause);
+    window.calls.clear();
+    player.playPause();
+    EXPECT_EQ(window.calls, c.playPause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, MprisPause,
+                         testing::Values(PauseCase{Status::Playing, {"pause"}, {"togglePause"}},
+                                         PauseCase{Status::Paused, {}, {"togglePause"}},
+                                         PauseCase{Status::Stopped, {}, {"play"}}));
+
+TEST_F(MprisRules, StatusAndMetadataFollowTheLoadedFile)
+{
+    EXPECT_EQ(player.playbackStatus(), QStringLiteral("Stopped"));
+    EXPECT_EQ(player.track(), (MprisPlayer::Track{MprisPlayer::kNoTrack, {}, {}, 0}));
+    EXPECT_FALSE(player.canPlay());
+    EXPECT_FALSE(player.canPause());
+    EXPECT_FALSE(player.canGoNext());
+
+    window.playing(QStringLiteral("/m/旅 行/a b.mp3"), 3, 4, 2500);
+    EXPECT_EQ(player.playbackStatus(), QStringLiteral("Playing"));
+    EXPECT_EQ(player.track(),
+              (MprisPlayer::Track{"/org/korvel/Korvel/Track/3", "a b.mp3",
+                                  "file:///m/%E6%97%85%20%E8%A1%8C/a%20b.mp3", 2500000}));
+    window.state = Status::Paused;
+    EXPECT_EQ(player.playbackStatus(), QStringLiteral("Paused"));
+    EXPECT_TRUE(player.canPlay());
+    EXPECT_TRUE(player.canPause());
+    window.length = 0; // not known yet
+    EXPECT_EQ(player.track().length, 0);
+}
+
+// Next and previous wrap round as the buttons do; previous needs another entry to go to.
+TEST_F(MprisRules, NextAndPreviousCanGoWhereTheButtonsGo)
+{
+    for (const auto &[count, next, previous] :
+         {std::tuple{0, false, false}, {1, true, false}, {2, true, true}}) {
+        window.entries = count;
+        EXPECT_EQ(player.canGoNext(), next) << count;
+        EXPECT_EQ(player.canGoPrevious(), previous) << count;
+    }
+}
+
+struct SeekCase {
+    const char *name;
+    qint64 offsetUs;
+    std::optional<qint64> seeked;
+    QStringList calls;
+};
+
+class MprisSeek : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(MprisSeek, MovesWithinTheTrackOrOnToTheNext)
+{
+    const SeekCase &c = GetParam();
+    FakePlaybackControl window;
+    window.playing(QStringLiteral("/m/a.mp3"), 1, 2, 10000);
+    window.position = 4000;
+    MprisPlayer player(window);
+    EXPECT_EQ(player.seek(c.offsetUs), c.seeked);
+    EXPECT_EQ(window.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, MprisSeek,
+    testing::Values(SeekCase{"Forward", 2500000, 6500000, {"seek:6500"}},
+                    SeekCase{"Back", -1000000, 3000000, {"seek:3000"}},
+                    SeekCase{"BeforeTheStartGoesToTheStart", -9000000, 0, {"seek:0"}},
+                    SeekCase{"PastTheEndActsAsNext", 7000000, std::nullopt, {"next"}}),
+    [](const testing::TestParamInfo<SeekCase> &info) { return info.param.name; });
+
+TEST_F(MprisRules, NothingMovesWhenTheTrackCannotSeek)
+{
+    window.playing(QStringLiteral("/m/a.mp3"), 1, 1, 0);
+    window.seekable = false;
+    EXPECT_EQ(player.seek(1000000), std::nullopt);
+    EXPECT_EQ(player.setPosition(player.track().trackId, 0), std::nullopt);
+    EXPECT_TRUE(window.calls.isEmpty());
+}
+
+TEST_F(MprisRules, SetPositionOnlyForTheCurrentTrackAndWithinIt)
+{
+    window.playing(QStringLiteral("/m/a.mp3"), 2, 2, 10000);
+    const QString id = player.track().trackId;
+    EXPECT_EQ(player.setPosition(QStringLiteral("/org/korvel/Korvel/Track/1"), 1000000),
+              std::nullopt);
+    EXPECT_EQ(player.setPosition(id, -1), std::nullopt);
+    EXPECT_EQ(player.setPosition(id, 10000001), std::nullopt);
+    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_EQ(player.setPosition(id, 7000000), 7000000);
+    EXPECT_EQ(window.calls, QStringList{"seek:7000"});
+}
+
+TEST_F(MprisRules, RefreshNamesWhatChangedOnce)
+{
+    EXPECT_TRUE(player.refresh().isEmpty());
+    window.entries = 1;
+    EXPECT_EQ(player.refresh(), QStringList{"CanGoNext"});
+    window.playing(QStringLiteral("/m/a.mp3"), 1, 2, 0);
+    EXPECT_EQ(player.refresh(), (QStringList{"PlaybackStatus", "Metadata", "CanGoPrevious",
+                                             "CanPlay", "CanPause", "CanSeek"}));
+    window.position = 900; // the position alone is no change to tell
+    EXPECT_TRUE(player.refresh().isEmpty());
+    window.length = 3000; // the length became known
+    EXPECT_EQ(player.refresh(), QStringList{"Metadata"});
+    // The engine refining the length by a little is no news; small steps that add up are.
+    for (qint64 length : {3004, 3300, 3700}) {
+        window.length = length;
+        EXPECT_TRUE(player.refresh().isEmpty()) << length;
+    }
+    window.length = 4001;
+    EXPECT_EQ(player.refresh(), QStringList{"Metadata"});
+    window.state = Status::Paused;
+    EXPECT_EQ(player.refresh(), QStringList{"PlaybackStatus"});
+    EXPECT_TRUE(player.refresh().isEmpty());
+}
+
+TEST_F(MprisRules, OpenUriTakesLocalFilesOnly)
+{
+    player.openUri(QStringLiteral("file:///m/%E6%97%85.mp3"));
+    player.openUri(QStringLiteral("http://example.com/a.mp3"));
+    EXPECT_EQ(window.calls, QStringList{"open:/m/旅.mp3"});
+}
+
+} // namespace
