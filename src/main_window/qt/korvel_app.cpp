@@ -5,10 +5,13 @@
 #include <QTranslator>
 
 #include "main_window/qt/form1.h"
+#include "platform/process_memory.h"
 #include "platform/qt/icons.h"
 
 int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &beforeShow)
 {
+    // Before the application starts its first thread (the X connection's, the engine's).
+    limitMallocArenas();
     // Video is embedded as a native X11 window; on a Wayland desktop that runs through
     // XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
