@@ -3,6 +3,7 @@
 # table (median, minimum and maximum of each figure). Needs root for the cold start (it
 # drops the page cache) and a quiet machine: anything else running skews every figure.
 #   ./bench.sh [RUNS]        RUNS per figure, at least 5 (default 7)
+#   KORVEL_SOAK_MINUTES=M    length of the endless-play soak (default 5; 0 leaves it out)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 KORVEL_BUILD=${KORVEL_BENCH_BUILD:-$KORVEL_ROOT/build-bench}
@@ -27,3 +28,7 @@ onx "$b/korvel_bench_start" "$b/korvel_bench_probed" "$b/korvel_bench_empty_wind
 onx "$b/korvel_bench_ui" "$runs" || true
 onx "$b/bench_add_folder" "$runs" | grep -E '^\| ' | grep -vE '^\| figure|^\|---' || true
 onx "$b/korvel_bench_gap" "$((runs + 1))" || true
+soak=${KORVEL_SOAK_MINUTES:-5}
+if [ "$soak" != 0 ]; then
+    onx "$b/korvel_bench_soak" "$soak" 2>/dev/null || true
+fi

@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@
 #include "main_window/toolbar_dispatch.h"
 #include "media_input/qt/qt_media_input.h"
 #include "platform/event_guard.h"
+#include "platform/process_memory.h"
 #include "platform/twips.h"
 #include "playback/display_size.h"
 #include "playback/vlc/vlc_media_player.h"
@@ -36,6 +38,9 @@ constexpr int kClientWidthTwips = 10740;
 constexpr int kClientHeightTwips = 8715;
 constexpr int kToolbarHeightTwips = 555;
 constexpr int kList1TopTwips = 1305;
+// After an end of stream the next file is under way within tens of milliseconds and the
+// ended one's engine threads have finished; half a second leaves room on a busy machine.
+constexpr int kReleaseAfterEndMs = 500;
 
 /// The check marks of the size_type items.
 class ActionSizeMenu : public SizeMenuPort {
@@ -390,6 +395,9 @@ void Form1::list1DblClick()
 void Form1::mediaPlayer1EndOfStream(int result)
 {
     m_module1.mediaEnded(result);
+    // The ended file's engine threads are gone by then: what they freed goes back to the
+    // system instead of staying with the allocator for the rest of the run.
+    QTimer::singleShot(kReleaseAfterEndMs, this, [] { releaseFreedMemory(); });
 }
 
 void Form1::addFileCommand(bool fromToolbar)

@@ -18,6 +18,7 @@
 #include "main_window/qt/form1.h"
 #include "media_input/add_paths_command.h"
 #include "platform/local_path.h"
+#include "platform/process_memory.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/no_trace.h"
 
@@ -49,6 +50,8 @@ void print(std::FILE *stream, const QString &text)
 
 int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &beforeShow)
 {
+    // Before the program starts its first thread (the X connection's, the engine's).
+    limitMallocArenas();
     const CommandLine command = parseCommandLine(localArguments(argc, argv), workingFolder());
     switch (command.action) {
     case CommandLine::Action::Help:

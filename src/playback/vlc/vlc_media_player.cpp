@@ -1,7 +1,5 @@
 #include "playback/vlc/vlc_media_player.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -19,6 +17,7 @@
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
+#include "platform/process_memory.h"
 #include "playback/entry_player.h"
 #include "playback/pulse/pulse_pcm_output.h"
 #include "playback/vlc/player_control_strip.h"
@@ -452,7 +451,7 @@ void VlcMediaPlayer::Private::stop()
     if (listedMany) {
         // The engine lets go of the list's items a little after the stop.
         listedMany = false;
-        QTimer::singleShot(kTrimDelay, q, [] { malloc_trim(0); });
+        QTimer::singleShot(kTrimDelay, q, [] { releaseFreedMemory(); });
     }
     strip->reset();
 }
