@@ -450,9 +450,10 @@ TEST(Form1Lifetime, ClosesWhileItsPlayerPlaysOrFails)
             form->module1().ListNextFile();
             ASSERT_EQ(form->mediaPlayer1()->fileName(), file);
             QTest::qWait(waitMs);
+            const qsizetype before = ends.count();
             form.reset();
             QTest::qWait(30); // whatever the engine posted meanwhile finds nothing
-            EXPECT_LE(ends.count(), 1) << file.toStdString() << " after " << waitMs << " ms";
+            EXPECT_EQ(ends.count(), before) << file.toStdString() << " after " << waitMs << " ms";
         }
     }
 }

@@ -159,6 +159,7 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     void selectSoundOutput(bool toStream);
     const char *engineOutputName();
     void noteNoSound();
+    static bool hasSoundCard();
     void clearArea();
     void applyScale();
     void applyAudio();
@@ -499,10 +500,15 @@ void VlcMediaPlayer::Private::selectSoundOutput(bool toStream)
         return;
     // Opening the output happens here, on this thread: only ever an output that answers.
     libvlc_audio_output_set(player.get(), name);
+    if (!options.headless && libvlc_audio_get_volume(player.get()) < 0) {
+        // Nothing could be opened (no sound card either): the file still plays, silently,
+        // rather than stalling for want of an output.
+        name = "adummy";
+        libvlc_audio_output_set(player.get(), name);
+        noteNoSound();
+    }
     engineOutput = name;
     streamRouted = false;
-    if (!options.headless && libvlc_audio_get_volume(player.get()) < 0)
-        noteNoSound();
 }
 
 // The engine's own output for the next item: the sound server when it answers, the sound
@@ -518,12 +524,21 @@ const char *VlcMediaPlayer::Private::engineOutputName()
     case PulsePcmOutput::Server::Answers:
         return "pulse";
     case PulsePcmOutput::Server::Absent:
-        return "alsa";
+        if (hasSoundCard())
+            return "alsa";
+        break;
     case PulsePcmOutput::Server::NotAnswering:
         break;
     }
     noteNoSound();
     return "adummy";
+}
+
+// Whether the system has a sound card at all (ALSA lists none as "no soundcards").
+bool VlcMediaPlayer::Private::hasSoundCard()
+{
+    QFile cards(QStringLiteral("/proc/asound/cards"));
+    return cards.open(QIODevice::ReadOnly) && !cards.readAll().contains("no soundcards");
 }
 
 // Says once in the player area that nothing can be heard, instead of playing in silence.
@@ -534,8 +549,8 @@ void VlcMediaPlayer::Private::noteNoSound()
     noSoundNoted = true;
     if (!entry->message().isEmpty())
         return;
-    messageLabel->setText(
-        QStringLiteral("音を出せません: サウンドサーバーが応答しません。\n音声なしで再生します。"));
+    messageLabel->setText(QStringLiteral(
+        "音を出せません: 音の出力先が見つからないか、応答しません。\n音声なしで再生します。"));
     messageLabel->show();
 }
 
@@ -681,9 +696,17 @@ bool VlcMediaPlayer::Private::itemDecoded() const
     if (clockMoved || streamFrames.load() > 0)
         return true;
     libvlc_media_stats_t stats{};
-    if (!libvlc_media_get_stats(current.get(), &stats))
-        return true; // no figures to go by: give the file the benefit of the doubt
-    return stats.i_played_abuffers > 0 || stats.i_displayed_pictures > 0;
+    if (libvlc_media_get_stats(current.get(), &stats) &&
+        (stats.i_played_abuffers > 0 || stats.i_lost_abuffers > 0 ||
+         stats.i_displayed_pictures > 0 || stats.i_lost_pictures > 0))
+        return true;
+    // Our stream is handed every sample the engine decodes: none means none.
+    if (streamRouted)
+        return false;
+    // Through the engine's own output a short file can end before any of those figures
+    // move (and a sound card that fails moves none of them), but a real file tells its
+    // length where noise does not.
+    return length > 0;
 }
 
 // libVLC draws into the area's native window and leaves its last frame there when its video
