@@ -83,8 +83,9 @@ struct VlcMediaProbe::Source {
             end = s->head;
         else if (s->position >= s->size - s->tail)
             end = s->size;
-        // Outside both windows the file ends for the engine.
-        const qint64 count = std::min<qint64>(end - s->position, static_cast<qint64>(length));
+        // Outside both windows, and once the budget is spent, the file ends for the engine.
+        const qint64 count = std::min(
+            {end - s->position, static_cast<qint64>(length), kReadBudget - s->served.load()});
         if (count <= 0)
             return 0;
         const ssize_t got = ::pread(s->fd, buffer, static_cast<size_t>(count), s->position);

@@ -31,6 +31,8 @@ public:
     /// and indexes of the listed types, and for the last timestamps of a stream.
     static constexpr qint64 kHeadBytes = 16 << 20;
     static constexpr qint64 kTailBytes = 4 << 20;
+    /// Bytes served in all: demuxers probe the head in turn, each reading it again.
+    static constexpr qint64 kReadBudget = 2 * (kHeadBytes + kTailBytes);
     /// Bytes served of a file that starts as text: the engine may take it for a playlist
     /// and spend an entry of about 1.5 KB on each line of a few bytes.
     static constexpr qint64 kTextBytes = 128 << 10;
