@@ -159,31 +159,31 @@ void VlcMediaProbe::stopEngine()
 
 void VlcMediaProbe::start(const QString &path)
 {
-    if (m_media)
+    if (m_media || m_reported)
         throw PlatformError(QStringLiteral("media probe already started"));
-    if (isPlaylistFile(path))
-        startParse(path);
-    else
-        startPlay(path);
-    m_deadline.start();
-}
-
-// A playlist names other files relative to its own folder, which only the engine's own
-// file access knows: it reads the file itself, and only a file of playlist size.
-void VlcMediaProbe::startParse(const QString &path)
-{
-    const QByteArray bytes = localPathBytes(path);
     struct stat info {};
-    if (::stat(bytes.constData(), &info) != 0)
+    if (::stat(localPathBytes(path).constData(), &info) != 0)
         throw PlatformError(QStringLiteral("cannot read %1").arg(displayPath(path)));
-    if (info.st_size > kPlaylistFileBytes) {
+    if (info.st_size <= kSmallFileBytes) {
+        startParse(path);
+    } else if (isPlaylistFile(path)) {
         MediaDetails details;
         details.gaveUp = true;
         QMetaObject::invokeMethod(
             this, [this, details] { report(details); }, Qt::QueuedConnection);
         return;
+    } else {
+        startPlay(path);
     }
-    m_media = libvlc_media_new_path(m_instance.get(), bytes.constData());
+    m_deadline.start();
+}
+
+// A small file is read by the engine itself, as it is: whatever it holds costs little. A
+// playlist names other files relative to its own folder, which only the engine's own file
+// access knows, and a MIDI file's length is found only this way.
+void VlcMediaProbe::startParse(const QString &path)
+{
+    m_media = libvlc_media_new_path(m_instance.get(), localPathBytes(path).constData());
     if (!m_media)
         throw PlatformError(QStringLiteral("libVLC cannot open %1").arg(displayPath(path)));
     libvlc_event_attach(libvlc_media_event_manager(m_media), libvlc_MediaParsedChanged,

@@ -19,9 +19,9 @@ VlcProbeInstance makeVlcProbeInstance();
 
 /// Reads what the engine finds in one file, in the engine's own threads, and reports it on
 /// the UI thread. What the engine may read, and for how long, is bounded whatever the file
-/// holds: a media file reaches the engine through read callbacks that serve only its head
-/// and its tail, and the probe gives up at a deadline. Destroying the probe abandons the
-/// reading; no report comes after that.
+/// holds: a file larger than kSmallFileBytes reaches the engine through read callbacks that
+/// serve only its head and its tail, and the probe gives up at a deadline. Destroying the probe
+/// abandons the reading; no report comes after that.
 class VlcMediaProbe : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +36,9 @@ public:
     /// Bytes served of a file that starts as text: the engine may take it for a playlist
     /// and spend an entry of about 1.5 KB on each line of a few bytes.
     static constexpr qint64 kTextBytes = 128 << 10;
-    /// Largest playlist file (.asx, .wax, .ram) handed to the engine, for the same reason.
-    static constexpr qint64 kPlaylistFileBytes = 256 << 10;
+    /// Files up to this size are read by the engine itself, whatever they hold; a larger
+    /// playlist file (.asx, .wax, .ram) is not read at all, for the reason above.
+    static constexpr qint64 kSmallFileBytes = 256 << 10;
 
     VlcMediaProbe(VlcProbeInstance instance, QObject *parent = nullptr);
     ~VlcMediaProbe() override;
@@ -46,8 +47,8 @@ public:
     /// once, later. Throws PlatformError when the reading cannot start.
     void start(const QString &path);
 
-    /// Bytes of the file the engine has been given so far (media files; playlist files are
-    /// read by the engine itself, within kPlaylistFileBytes).
+    /// Bytes of the file the engine has been given so far through the read callbacks (small
+    /// files are read by the engine itself).
     qint64 bytesServed() const;
 
 signals:
