@@ -181,6 +181,11 @@ qint64 fileSizeOf(const QString &path)
 
 QList<PropertyRow> mediaRows(const MediaDetails &details, qint64 fileSize)
 {
+    if (details.gaveUp) {
+        return {
+            {QStringLiteral("メディア情報"),
+             QStringLiteral("ファイルが大きすぎるか読み取りに時間がかかるため、表示できません")}};
+    }
     if (!details.parsed) {
         return {{QStringLiteral("メディア情報"),
                  QStringLiteral("再生エンジンでは読み取れませんでした")}};

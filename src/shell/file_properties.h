@@ -25,6 +25,7 @@ struct MediaDetails {
     };
 
     bool parsed = false; // false when the engine could not read the file
+    bool gaveUp = false; // the file was too large or took too long to read: nothing is known
     qint64 durationMs = -1;
     QList<AudioTrack> audio;
     QList<VideoTrack> video;

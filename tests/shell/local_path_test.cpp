@@ -174,4 +174,16 @@ TEST(MediaRows, UnreadableAndPlaylist)
               (QList<PropertyRow>{{QStringLiteral("再生リスト"), QStringLiteral("3 項目")}}));
 }
 
+TEST(MediaRows, GivenUpShowsOneLineSayingWhy)
+{
+    MediaDetails late;
+    late.gaveUp = true;
+    late.durationMs = 5000; // nothing of a reading that was given up is shown
+    EXPECT_EQ(
+        mediaRows(late, 1 << 30),
+        (QList<PropertyRow>{
+            {QStringLiteral("メディア情報"),
+             QStringLiteral("ファイルが大きすぎるか読み取りに時間がかかるため、表示できません")}}));
+}
+
 } // namespace

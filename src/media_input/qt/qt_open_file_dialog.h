@@ -8,7 +8,9 @@
 class QWidget;
 
 /// CommonDialog1 as Qt's own file dialog: its name filters match in any case, where the
-/// desktop's native dialogs match case-sensitively.
+/// desktop's native dialogs match case-sensitively. It does not list files whose names are
+/// not UTF-8: Qt's directory iterator skips them before its model sees them, and the dialog
+/// refuses a chosen path that Qt cannot stat. The add-folder command still adds them.
 class QtOpenFileDialog : public OpenFileDialogPort {
 public:
     explicit QtOpenFileDialog(QWidget *owner);

@@ -1,0 +1,156 @@
+// The media probe with the real engine: large files cost a bounded amount of reading, and
+// normal files still give their details. Large files are sparse, so they cost no disk.
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "shell/qt/vlc_media_probe.h"
+#include "support/test_media.h"
+
+namespace {
+
+constexpr qint64 kLarge = qint64(2) << 30;
+
+class MediaProbeTest : public testing::Test {
+protected:
+    TestMediaFolder media;
+    VlcProbeInstance instance = makeVlcProbeInstance();
+
+    // The bytes at the start of the file, then a hole up to size.
+    QString writeSparse(const QString &name, const QByteArray &start, qint64 size)
+    {
+        const QString path = media.writeFile(name, start);
+        EXPECT_TRUE(QFile::resize(path, size));
+        return path;
+    }
+
+    struct Outcome {
+        std::optional<MediaDetails> details;
+        qint64 bytesServed = 0;
+    };
+    Outcome probe(const QString &path)
+    {
+        VlcMediaProbe probe(instance);
+        QSignalSpy finished(&probe, &VlcMediaProbe::finished);
+        probe.start(path);
+        // Far beyond the probe's own deadline: a wait this long means it was not kept.
+        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, VlcMediaProbe::kDeadlineMs * 4))
+            ADD_FAILURE() << "no report within four times the deadline";
+        Outcome outcome;
+        if (!finished.isEmpty())
+            outcome.details = finished.first().first().value<MediaDetails>();
+        outcome.bytesServed = probe.bytesServed();
+        return outcome;
+    }
+};
+
+struct LargeCase {
+    const char *name;
+    const char *file;
+    QByteArray start;
+    qint64 maxServed;
+};
+
+class LargeFileProbeTest : public MediaProbeTest, public testing::WithParamInterface<LargeCase> {};
+
+// Each of these made the engine read the whole file, holding more memory than its size:
+// an MPEG audio name with no frame in it (the fallback demuxer reads on for codec
+// parameters), and text the engine takes for a playlist, an entry per line.
+TEST_P(LargeFileProbeTest, FinishesHavingReadOnlyItsBudget)
+{
+    const LargeCase &c = GetParam();
+    const QString path = writeSparse(QString::fromLatin1(c.file), c.start, kLarge);
+    const Outcome outcome = probe(path);
+    ASSERT_TRUE(outcome.details.has_value()) << "no report from the probe";
+    EXPECT_LE(outcome.bytesServed, c.maxServed);
+    EXPECT_GT(outcome.bytesServed, 0);
+    // Whatever the engine made of it, it reported no length worked out from a part.
+    EXPECT_EQ(outcome.details->playlistItems > 0 ? -1 : outcome.details->durationMs, -1);
+}
+
+QByteArray lines(const QByteArray &first, const QByteArray &line, qsizetype bytes)
+{
+    QByteArray text = first;
+    while (text.size() < bytes)
+        text += line;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeFileProbeTest,
+    testing::Values(LargeCase{"EmptyMp3", "empty.mp3", QByteArray(), VlcMediaProbe::kReadBudget},
+                    LargeCase{"EmptyMpa", "empty.mpa", QByteArray(), VlcMediaProbe::kReadBudget},
+                    LargeCase{"PlaylistInAvi", "list.avi", lines("#EXTM3U\n", "a.mp3\n", 1 << 20),
+                              VlcMediaProbe::kTextBytes},
+                    LargeCase{"PlaylistInMpg", "list.mpg",
+                              lines("[playlist]\n", "File1=a.mp3\n", 1 << 20),
+                              VlcMediaProbe::kTextBytes}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MediaProbeTest, LargePlaylistFileIsNotReadAndShowsAsNotAvailable)
+{
+    for (const char *name : {"big.ram", "big.asx"}) {
+        const QString path =
+            media.writeFile(QString::fromLatin1(name), lines("", "a.mp3\n", 1 << 20));
+        const Outcome outcome = probe(path);
+        ASSERT_TRUE(outcome.details.has_value()) << name;
+        EXPECT_TRUE(outcome.details->gaveUp) << name;
+        EXPECT_EQ(outcome.details->playlistItems, 0) << name;
+    }
+}
+
+TEST_F(MediaProbeTest, NormalFilesKeepTheirDetails)
+{
+    const Outcome avi =
+        probe(media.make(QStringLiteral("avi"), QStringLiteral("clip"), 2.0, QSize(176, 144)));
+    ASSERT_TRUE(avi.details.has_value());
+    const MediaDetails &d = *avi.details;
+    EXPECT_TRUE(d.parsed);
+    EXPECT_FALSE(d.gaveUp);
+    EXPECT_NEAR(d.durationMs, 2000, 100);
+    ASSERT_EQ(d.video.size(), 1);
+    EXPECT_TRUE(d.video[0].codec.contains(QStringLiteral("MPEG-4")))
+        << qPrintable(d.video[0].codec);
+    EXPECT_EQ(d.video[0].width, 176);
+    EXPECT_EQ(d.video[0].height, 144);
+    ASSERT_EQ(d.audio.size(), 1);
+    EXPECT_FALSE(d.audio[0].codec.isEmpty());
+
+    // The same file followed by a hole up to 2 GB: served only its head and tail, and its
+    // length still read from its header, not from its size.
+    const QString padded = media.filePath(QStringLiteral("clip.avi"));
+    ASSERT_TRUE(QFile::resize(padded, kLarge));
+    const Outcome large = probe(padded);
+    ASSERT_TRUE(large.details.has_value());
+    EXPECT_LE(large.bytesServed, VlcMediaProbe::kReadBudget);
+    EXPECT_NEAR(large.details->durationMs, 2000, 100);
+    ASSERT_EQ(large.details->video.size(), 1);
+    EXPECT_EQ(large.details->video[0].width, 176);
+
+    // A playlist file of normal size is still counted by the engine.
+    const QString list = media.makePlaylist(
+        QStringLiteral("list.asx"), {QStringLiteral("clip.avi"), QStringLiteral("clip.avi")});
+    const Outcome playlist = probe(list);
+    ASSERT_TRUE(playlist.details.has_value());
+    EXPECT_EQ(playlist.details->playlistItems, 2);
+}
+
+TEST_F(MediaProbeTest, DestroyedWhileReadingSendsNothing)
+{
+    const QString path = writeSparse(QStringLiteral("empty.mp3"), QByteArray(), kLarge);
+    bool reported = false;
+    {
+        VlcMediaProbe probe(instance);
+        QObject::connect(&probe, &VlcMediaProbe::finished, [&] { reported = true; });
+        probe.start(path);
+        QTest::qWait(20);
+    }
+    QTest::qWait(VlcMediaProbe::kDeadlineMs / 10);
+    EXPECT_FALSE(reported);
+}
+
+} // namespace
