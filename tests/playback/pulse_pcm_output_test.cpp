@@ -20,6 +20,7 @@
 
 #include "playback/gapless_audio.h"
 #include "playback/pulse/pulse_pcm_output.h"
+#include "support/private_pulse.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -37,84 +38,6 @@ bool waitFor(const std::function<bool()> &done, milliseconds limit = 5000ms)
         std::this_thread::sleep_for(10ms);
     return done();
 }
-
-/// A PulseAudio server of our own with a null sink, on a socket in a private folder.
-class PrivatePulse {
-public:
-    PrivatePulse()
-    {
-        char pattern[] = "/tmp/korvel-pulse.XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        m_dir = pattern;
-        chmod(m_dir.c_str(), 0700);
-        FILE *config = std::fopen((m_dir + "/test.pa").c_str(), "w");
-        if (!config)
-            return;
-        std::fprintf(config,
-                     "load-module module-null-sink sink_name=test\n"
-                     "load-module module-native-protocol-unix auth-anonymous=1 socket=%s/native\n"
-                     "set-default-sink test\n",
-                     m_dir.c_str());
-        std::fclose(config);
-        // Read by libpulse when a context connects, which is after this point.
-        setenv("PULSE_SERVER", ("unix:" + socket()).c_str(), 1);
-    }
-    ~PrivatePulse()
-    {
-        stop();
-        if (!m_dir.empty())
-            std::system(("rm -rf '" + m_dir + "'").c_str());
-    }
-
-    /// Starts the server; false when it did not come up.
-    bool start()
-    {
-        unlink(socket().c_str());
-        m_pid = fork();
-        if (m_pid == 0) {
-            setenv("HOME", m_dir.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-            const std::string file = m_dir + "/test.pa";
-            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                   "--use-pid-file=no", "--log-level=error", "-F", file.c_str(), nullptr);
-            _exit(127);
-        }
-        return m_pid > 0 && waitFor([&] { return access(socket().c_str(), F_OK) == 0; }) &&
-               PulsePcmOutput::probe(3000ms) == Server::Answers;
-    }
-    void stop()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGCONT);
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    void freeze() { kill(m_pid, SIGSTOP); }
-    void thaw() { kill(m_pid, SIGCONT); }
-
-    /// `pactl list sink-inputs`, or empty when pactl is not there.
-    std::string sinkInputs() const
-    {
-        std::string out;
-        if (FILE *p = popen("pactl list sink-inputs 2>/dev/null", "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-                out.append(buffer, n);
-            pclose(p);
-        }
-        return out;
-    }
-    static bool hasPactl() { return std::system("pactl --version >/dev/null 2>&1") == 0; }
-
-private:
-    std::string socket() const { return m_dir + "/native"; }
-    std::string m_dir;
-    pid_t m_pid = -1;
-};
 
 std::vector<int16_t> tone(milliseconds length)
 {

@@ -1,0 +1,91 @@
+// The player, as the window makes it (its own stream and the engine's output chosen from
+// what answers), against a sound server of its own that stops answering or goes away: the
+// window keeps answering, the file plays on, and gapless play comes back with the server.
+// Skipped when pulseaudio cannot be started here.
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "playback/vlc/vlc_media_player.h"
+#include "support/private_pulse.h"
+#include "support/test_media.h"
+
+namespace {
+
+// Measures the longest time the event loop did not turn while `run` waits on it.
+struct StallWatch {
+    QElapsedTimer sinceTick;
+    qint64 longestMs = 0;
+    QTimer tick;
+    StallWatch()
+    {
+        QObject::connect(&tick, &QTimer::timeout,
+                         [this] { longestMs = std::max(longestMs, sinceTick.restart()); });
+        sinceTick.start();
+        tick.start(10);
+    }
+};
+
+struct PlayerSoundServer : testing::Test {
+    PrivatePulse pulse;
+    TestMediaFolder media;
+
+    void SetUp() override
+    {
+        if (!pulse.start())
+            GTEST_SKIP() << "pulseaudio could not be started here";
+    }
+};
+
+TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
+{
+    const QString song = media.make(QStringLiteral("mp3"), QStringLiteral("song"), 1.0);
+    pulse.freeze();
+    StallWatch watch;
+    {
+        VlcMediaPlayer player(VlcMediaPlayer::Options{});
+        QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+        player.setFileName(song);
+        ASSERT_TRUE(ends.wait(20000)) << "the file never ended";
+        EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
+        EXPECT_TRUE(player.message().contains(QStringLiteral("音を出せません")))
+            << player.message().toStdString();
+        // A second entry while the server is still stopped.
+        player.setFileName(song);
+        ASSERT_TRUE(ends.wait(20000));
+    } // and the player goes, with the server still stopped
+    QTest::qWait(50);
+    EXPECT_LT(watch.longestMs, 1000) << "the window stopped answering";
+    pulse.thaw();
+}
+
+TEST_F(PlayerSoundServer, AServerThatGoesAwayMidFileLeavesItPlayingAndComesBackWithTheServer)
+{
+    const QString song = media.make(QStringLiteral("mp3"), QStringLiteral("long"), 3.0);
+    VlcMediaPlayer player(VlcMediaPlayer::Options{});
+    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    QSignalSpy starts(&player, &VlcMediaPlayer::started);
+    player.setFileName(song);
+    ASSERT_TRUE(starts.wait(10000));
+    QTest::qWait(800);
+    StallWatch watch;
+    pulse.stop();
+    ASSERT_TRUE(ends.wait(20000)) << "the rest of the file never played";
+    EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
+    EXPECT_LT(watch.longestMs, 1000);
+
+    // A restarted server: the next entry plays through our stream again.
+    ASSERT_TRUE(pulse.start());
+    player.setFileName(song);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pulse.sinkInputs().find("Korvel") != std::string::npos; }, 10000))
+        << "our stream did not come back";
+    player.close();
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#pragma once
+
+// A PulseAudio server of the test's own, with a null sink, for tests that play real sound.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "playback/pulse/pulse_pcm_output.h"
+
+namespace private_pulse_detail {
+inline bool waitFor(const std::function<bool()> &done,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+} // namespace private_pulse_detail
+
+/// A PulseAudio server of our own with a null sink, on a socket in a private folder.
+class PrivatePulse {
+public:
+    PrivatePulse()
+    {
+        char pattern[] = "/tmp/korvel-pulse.XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        m_dir = pattern;
+        chmod(m_dir.c_str(), 0700);
+        FILE *config = std::fopen((m_dir + "/test.pa").c_str(), "w");
+        if (!config)
+            return;
+        std::fprintf(config,
+                     "load-module module-null-sink sink_name=test\n"
+                     "load-module module-native-protocol-unix auth-anonymous=1 socket=%s/native\n"
+                     "set-default-sink test\n",
+                     m_dir.c_str());
+        std::fclose(config);
+        // Read by libpulse when a context connects, which is after this point.
+        setenv("PULSE_SERVER", ("unix:" + socket()).c_str(), 1);
+    }
+    ~PrivatePulse()
+    {
+        stop();
+        if (!m_dir.empty())
+            std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    /// Starts the server; false when it did not come up.
+    bool start()
+    {
+        unlink(socket().c_str());
+        m_pid = fork();
+        if (m_pid == 0) {
+            setenv("HOME", m_dir.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+            const std::string file = m_dir + "/test.pa";
+            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                   "--use-pid-file=no", "--log-level=error", "-F", file.c_str(), nullptr);
+            _exit(127);
+        }
+        return m_pid > 0 && private_pulse_detail::waitFor([&] { return access(socket().c_str(), F_OK) == 0; }) &&
+               PulsePcmOutput::probe(std::chrono::milliseconds(3000)) ==
+                                   PulsePcmOutput::Server::Answers;
+    }
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGCONT);
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    void freeze() { kill(m_pid, SIGSTOP); }
+    void thaw() { kill(m_pid, SIGCONT); }
+
+    /// `pactl list sink-inputs`, or empty when pactl is not there.
+    std::string sinkInputs() const
+    {
+        std::string out;
+        if (FILE *p = popen("pactl list sink-inputs 2>/dev/null", "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+                out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    }
+    static bool hasPactl() { return std::system("pactl --version >/dev/null 2>&1") == 0; }
+
+private:
+    std::string socket() const { return m_dir + "/native"; }
+    std::string m_dir;
+    pid_t m_pid = -1;
+};
+
