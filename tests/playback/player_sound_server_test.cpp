@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -53,8 +54,12 @@ TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
         player.setFileName(song);
         ASSERT_TRUE(ends.wait(20000)) << "the file never ended";
         EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
-        EXPECT_TRUE(player.message().contains(QStringLiteral("音を出せません")))
-            << player.message().toStdString();
+        // Not a failure of the file: a note in the player area that nothing can be heard.
+        EXPECT_TRUE(player.message().isEmpty());
+        const auto *label = player.findChild<QLabel *>(QStringLiteral("messageLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->text().contains(QStringLiteral("音を出せません")))
+            << label->text().toStdString();
         // A second entry while the server is still stopped.
         player.setFileName(song);
         ASSERT_TRUE(ends.wait(20000));

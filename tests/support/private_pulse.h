@@ -68,9 +68,10 @@ public:
                    "--use-pid-file=no", "--log-level=error", "-F", file.c_str(), nullptr);
             _exit(127);
         }
-        return m_pid > 0 && private_pulse_detail::waitFor([&] { return access(socket().c_str(), F_OK) == 0; }) &&
+        return m_pid > 0 &&
+               private_pulse_detail::waitFor([&] { return access(socket().c_str(), F_OK) == 0; }) &&
                PulsePcmOutput::probe(std::chrono::milliseconds(3000)) ==
-                                   PulsePcmOutput::Server::Answers;
+                   PulsePcmOutput::Server::Answers;
     }
     void stop()
     {
@@ -104,4 +105,3 @@ private:
     std::string m_dir;
     pid_t m_pid = -1;
 };
-
