@@ -221,6 +221,10 @@ TEST_F(MprisOnTheBus, SeekAndSetPositionMoveThePlayerAndSendSeeked)
     settle();
     EXPECT_EQ(window.calls.last(), QStringLiteral("next"));
     EXPECT_EQ(log.seeked.size(), 2u);
+    // A move made in the window itself (the player's slider) is told as well.
+    service.announceSeek(4200);
+    settle();
+    EXPECT_EQ(log.seeked.back(), 4200000);
 }
 
 TEST_F(MprisOnTheBus, OpenUriAddsAndPlaysAfterTheReply)

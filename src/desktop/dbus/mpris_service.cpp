@@ -219,6 +219,12 @@ bool MprisService::registerOnBus()
     return false;
 }
 
+void MprisService::announceSeek(qint64 positionMs)
+{
+    if (m_playerAdaptor && !m_serviceName.isEmpty())
+        emit m_playerAdaptor->Seeked(positionMs * 1000);
+}
+
 void MprisService::refresh()
 {
     const QStringList changed = m_player.refresh();

@@ -33,6 +33,8 @@ public:
 public slots:
     /// Reads the window again and tells the bus about the properties that changed.
     void refresh();
+    /// The position was moved in the window itself: tells the bus (milliseconds).
+    void announceSeek(qint64 positionMs);
 
 private:
     PlaybackControlPort &m_window;

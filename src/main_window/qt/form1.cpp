@@ -334,6 +334,7 @@ void Form1::connectEvents()
     };
     connect(MediaPlayer1, &VlcMediaPlayer::started, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this, &Form1::playbackChanged);
+    connect(MediaPlayer1, &VlcMediaPlayer::seekedFromStrip, this, &Form1::seeked);
     connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::pictureChanged, this, updateLogo);
     connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, updateLogo);

@@ -65,6 +65,8 @@ signals:
     /// Something the desktop's media controls show may have changed: sent after every event
     /// the window handles and whenever the player starts, pauses or shows a message.
     void playbackChanged();
+    /// The user moved the position in the player itself (milliseconds).
+    void seeked(qint64 positionMs);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

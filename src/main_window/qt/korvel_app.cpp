@@ -110,6 +110,7 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
     MprisService mpris(form1, QDBusConnection::sessionBus());
     mpris.registerOnBus();
     QObject::connect(&form1, &Form1::playbackChanged, &mpris, &MprisService::refresh);
+    QObject::connect(&form1, &Form1::seeked, &mpris, &MprisService::announceSeek);
     if (beforeShow)
         beforeShow(&form1);
     form1.show();

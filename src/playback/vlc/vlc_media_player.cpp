@@ -250,8 +250,10 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
         emit messageChanged(text);
     });
     connect(d->strip, &PlayerControlStrip::seekRequested, this, [this](double position) {
-        if (d->player && d->entry->isRunning())
-            libvlc_media_player_set_position(d->player.get(), static_cast<float>(position));
+        if (!d->player || !d->entry->isRunning())
+            return;
+        libvlc_media_player_set_position(d->player.get(), static_cast<float>(position));
+        emit seekedFromStrip(static_cast<qint64>(position * static_cast<double>(d->length)));
     });
     connect(d->strip, &PlayerControlStrip::volumeChanged, this, [this] { d->applyAudio(); });
     connect(d->strip, &PlayerControlStrip::mutedChanged, this, [this] { d->applyAudio(); });

@@ -100,6 +100,8 @@ public:
 signals:
     /// The media was paused or played on from a pause.
     void pausedChanged(bool paused);
+    /// The user moved the position with the control strip's slider (milliseconds).
+    void seekedFromStrip(qint64 positionMs);
 
 private:
     // The engine item that was paused: any later start or stop gives a new generation,
