@@ -26,6 +26,7 @@
 #include "media_input/add_paths_command.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/test_media.h"
+#include "support/widget_probes.h"
 
 namespace {
 
@@ -93,14 +94,7 @@ protected:
             paths << form.module1().entry(i);
         return paths;
     }
-    QStringList rows()
-    {
-        QStringList texts;
-        QAbstractItemModel *model = list1()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            texts << model->index(r, 0).data().toString();
-        return texts;
-    }
+    QStringList rows() { return rowTexts(list1()->model()); }
 
     static MediaFiles *files;
     Form1 form;

@@ -35,6 +35,7 @@
 #include "platform/local_path.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/test_media.h"
+#include "support/widget_probes.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -44,13 +45,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 QT_END_NAMESPACE
 
 namespace {
-
-// A sanitizer build runs slower; its test run says by how much.
-int scaled(int ms)
-{
-    const int scale = qEnvironmentVariableIntValue("KORVEL_TEST_TIMEOUT_SCALE");
-    return ms * (scale > 0 ? scale : 1);
-}
 
 /// Runs act on the next modal dialog of type T once it is open, in place of the user, for
 /// as long as the returned watch lives.
@@ -105,16 +99,6 @@ protected:
     }
 
     /// The event loop turns within a second: the window still answers its user.
-    bool answers()
-    {
-        bool turned = false;
-        QTimer::singleShot(0, [&turned] { turned = true; });
-        QElapsedTimer t;
-        t.start();
-        while (!turned && t.elapsed() < scaled(1000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return turned;
-    }
 
     bool waitFor(const std::function<bool()> &done, int ms = 15000)
     {
@@ -127,14 +111,7 @@ protected:
 
     QListView *list1() { return form.findChild<QListView *>(QStringLiteral("List1")); }
 
-    QStringList rows()
-    {
-        QStringList texts;
-        QAbstractItemModel *model = list1()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            texts << model->index(r, 0).data().toString();
-        return texts;
-    }
+    QStringList rows() { return rowTexts(list1()->model()); }
 
     QStringList entries()
     {

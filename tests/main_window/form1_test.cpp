@@ -23,6 +23,7 @@
 #include "main_window/qt/form1.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/test_media.h"
+#include "support/widget_probes.h"
 
 static void PrintTo(const QString &s, std::ostream *os)
 {
@@ -71,14 +72,7 @@ protected:
             form.module1().ListAddFile(path(i));
     }
 
-    QStringList rows()
-    {
-        QStringList texts;
-        QAbstractItemModel *model = list1()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            texts << model->index(r, 0).data().toString();
-        return texts;
-    }
+    QStringList rows() { return rowTexts(list1()->model()); }
 
     int selectedRow()
     {

@@ -18,6 +18,7 @@
 #include "media_fakes.h"
 #include "media_input/media_patterns.h"
 #include "media_input/qt/qt_open_file_dialog.h"
+#include "support/widget_probes.h"
 
 namespace {
 
@@ -70,11 +71,7 @@ protected:
     }
     QStringList rows()
     {
-        QStringList texts;
-        QAbstractItemModel *model = form.findChild<QListView *>(QStringLiteral("List1"))->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            texts << model->index(r, 0).data().toString();
-        return texts;
+        return rowTexts(form.findChild<QListView *>(QStringLiteral("List1"))->model());
     }
 
     QTemporaryDir dir;

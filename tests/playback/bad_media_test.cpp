@@ -24,6 +24,7 @@
 #include "playlist/module1.h"
 #include "support/fakes.h"
 #include "support/test_media.h"
+#include "support/widget_probes.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -33,25 +34,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 QT_END_NAMESPACE
 
 namespace {
-
-// A sanitizer build runs slower; its test run says by how much.
-int scaled(int ms)
-{
-    const int scale = qEnvironmentVariableIntValue("KORVEL_TEST_TIMEOUT_SCALE");
-    return ms * (scale > 0 ? scale : 1);
-}
-
-/// The event loop turns within a second: the program still answers its user.
-bool answers()
-{
-    bool turned = false;
-    QTimer::singleShot(0, [&turned] { turned = true; });
-    QElapsedTimer t;
-    t.start();
-    while (!turned && t.elapsed() < scaled(1000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return turned;
-}
 
 /// A playlist played by the real engine, moving on by itself at each end of stream.
 class BadMedia : public testing::Test {
