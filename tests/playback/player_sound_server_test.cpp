@@ -15,6 +15,7 @@
 #include "playback/vlc/vlc_media_player.h"
 #include "support/private_pulse.h"
 #include "support/test_media.h"
+#include "support/widget_probes.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
         ASSERT_TRUE(ends.wait(20000));
     } // and the player goes, with the server still stopped
     QTest::qWait(50);
-    EXPECT_LT(watch.longestMs, 1000) << "the window stopped answering";
+    EXPECT_LT(watch.longestMs, scaled(1000)) << "the window stopped answering";
     pulse.thaw();
 }
 
@@ -82,7 +83,7 @@ TEST_F(PlayerSoundServer, AServerThatGoesAwayMidFileLeavesItPlayingAndComesBackW
     pulse.stop();
     ASSERT_TRUE(ends.wait(20000)) << "the rest of the file never played";
     EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
-    EXPECT_LT(watch.longestMs, 1000);
+    EXPECT_LT(watch.longestMs, scaled(1000));
 
     // A restarted server: the next entry plays through our stream again.
     ASSERT_TRUE(pulse.start());

@@ -29,6 +29,7 @@
 #include "platform/platform_error.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/test_media.h"
+#include "support/widget_probes.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -274,13 +275,19 @@ TEST_F(PlayerTest, AHugePlaylistEndsWithoutHoldingTheWindowOrItsMemory)
     sinceTick.start();
     tick.start(10);
     player->setFileName(list);
-    const int result = waitForEnd();
+    const bool ended = ends->wait(scaled(30000));
     tick.stop();
+    ASSERT_TRUE(ended) << "the list never ended";
+    const int result = ends->last().at(0).toInt();
 
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(player->message().contains(QStringLiteral("項目が多すぎます")))
         << player->message().toStdString();
-    EXPECT_LT(longestStallMs, 1000) << "the window stopped answering";
+    EXPECT_LT(longestStallMs, scaled(1000)) << "the window stopped answering";
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back on purpose, to catch its use.
+    GTEST_SKIP() << "memory handed back is not measurable under AddressSanitizer";
+#endif
     QTest::qWait(1500);
     EXPECT_LT(residentMb() - before, 50.0) << "the expanded list is still held";
 }
