@@ -259,7 +259,13 @@ double residentMb()
 TEST_F(PlayerTest, AHugePlaylistEndsWithoutHoldingTheWindowOrItsMemory)
 {
     QByteArray lines;
-    for (int i = 0; i < 100000; ++i)
+#if defined(__SANITIZE_ADDRESS__)
+    // The engine expands lists many times slower there: just past the bound is enough.
+    constexpr int kLines = 12000;
+#else
+    constexpr int kLines = 100000;
+#endif
+    for (int i = 0; i < kLines; ++i)
         lines += "missing/file" + QByteArray::number(i) + ".mp3\n";
     const QString list = media->writeFile("huge.ram", lines);
     lines.clear();
