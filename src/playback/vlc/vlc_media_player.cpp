@@ -113,6 +113,9 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     qint64 length = 0;
     // Evidence that the item was heard or seen: its clock moved, or our stream took sound.
     bool clockMoved = false;
+    // The item brought a picture stream: its frames are counted too late to go by, and
+    // noise has never been seen to pass for video.
+    bool videoFound = false;
     std::atomic<quint64> streamFrames{0};
 
     // Declared in this order so that each is released after everything that reaches it:
@@ -424,6 +427,7 @@ bool VlcMediaPlayer::Private::open(const MediaAddress &item, SoundRoute route, b
     ++generation;
     length = 0;
     clockMoved = false;
+    videoFound = false;
     streamFrames = 0;
     return !startNow || play();
 }
@@ -628,6 +632,8 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
         entry->onPlaying();
         break;
     case libvlc_MediaPlayerESAdded:
+        if (event.value == libvlc_track_video)
+            videoFound = true;
         entry->onStreamFound(event.value == libvlc_track_video);
         break;
     case libvlc_MediaPlayerVout:
@@ -695,7 +701,7 @@ void VlcMediaPlayer::Private::reportEnd(quint64 atGeneration, bool recheck)
 
 bool VlcMediaPlayer::Private::itemDecoded() const
 {
-    if (clockMoved || streamFrames.load() > 0)
+    if (clockMoved || videoFound || streamFrames.load() > 0)
         return true;
     libvlc_media_stats_t stats{};
     if (libvlc_media_get_stats(current.get(), &stats) &&
