@@ -63,7 +63,7 @@ void EntryPlayer::close()
     m_pending.clear();
     m_seen.clear();
     m_fileName.clear();
-    m_nowPlaying.clear();
+    m_current = {};
     setMessage(QString());
     m_state = State::Empty;
 }
@@ -113,7 +113,6 @@ bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
     m_timeMs = startAtMs;
     m_pictureHeldOver = m_picture;
     m_current = item;
-    m_nowPlaying = item.text;
     ++m_opened;
     m_route = routeFor(item);
     m_state = State::Running;

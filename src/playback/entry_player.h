@@ -43,7 +43,7 @@ public:
 
     QString fileName() const { return m_fileName; }
     /// The item that plays now (a local path, or an address); empty when none.
-    QString nowPlaying() const { return m_nowPlaying; }
+    QString nowPlaying() const { return m_current.text; }
     /// The cannot-play message of the entry; empty when none.
     QString message() const { return m_message; }
     bool hasPicture() const { return m_picture; }
@@ -127,7 +127,6 @@ private:
     // Per item.
     MediaAddress m_current;
     int m_depth = 0;
-    QString m_nowPlaying;
     int m_streams = 0;
     int m_videoStreams = 0;
     bool m_playingSeen = false;

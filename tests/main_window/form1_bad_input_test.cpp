@@ -98,16 +98,7 @@ protected:
         QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()});
     }
 
-    /// The event loop turns within a second: the window still answers its user.
-
-    bool waitFor(const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < scaled(ms))
-            QTest::qWait(5);
-        return done();
-    }
+    bool waitFor(const std::function<bool()> &done, int ms = 15000) { return waitScaled(done, ms); }
 
     QListView *list1() { return form.findChild<QListView *>(QStringLiteral("List1")); }
 

@@ -22,8 +22,8 @@ Rect rectOf(const ControlGeometry &g)
     return {g.left(), g.top(), g.width(), g.height()};
 }
 
-// Every expected value below is worked out by hand from the formulas with the design-time
-// places: List1 (0, 1305, 2775, 7080), Label1 width 40, Picture1 4785 x 2280.
+// Every expected value below is worked out by hand from the formulas with the window's
+// starting places: List1 (0, 1305, 2775, 7080), Label1 width 40, Picture1 4785 x 2280.
 struct PassCase {
     const char *name;
     float w, h;

@@ -67,14 +67,7 @@ protected:
                          [this] { started << QFileInfo(player->nowPlaying()).fileName(); });
     }
 
-    bool waitFor(const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < scaled(ms))
-            QTest::qWait(5);
-        return done();
-    }
+    bool waitFor(const std::function<bool()> &done, int ms = 15000) { return waitScaled(done, ms); }
 
     /// Adds paths, starts the first and checks the playlist holds them as given.
     void playAll(const QStringList &paths)
