@@ -543,6 +543,76 @@ TEST_F(PlayerTest, ControlStripNamesEveryControlAndKeepsTheVolume)
     EXPECT_EQ(time->text(), QStringLiteral("0:00 / 0:00")) << "the strip resets at the end";
 }
 
+TEST_F(PlayerTest, PauseHoldsTheClockAndPlayPlaysOnWhileStopStaysAStop)
+{
+    // Video plays in real time even headless: long enough to pause in the middle.
+    const QString film = media->make("avi", "pausing", 3.0);
+    player->resize(480, 360);
+    player->show();
+    auto *button = player->findChild<QToolButton *>("playPauseButton");
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isEnabled()) << "nothing to play yet";
+    QSignalSpy paused(player.get(), &VlcMediaPlayer::pausedChanged);
+
+    player->setFileName(film);
+    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+    ASSERT_TRUE(waitScaled([&] { return player->positionMs() > 200; }, 3000));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("一時停止"));
+
+    button->click();
+    EXPECT_TRUE(player->isPaused());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("再生"));
+    QTest::qWait(300); // the engine takes a moment to stand still
+    const qint64 held = player->positionMs();
+    QTest::qWait(700);
+    EXPECT_LE(player->positionMs() - held, 40) << "the clock stands while paused";
+    EXPECT_EQ(ends->count(), 0);
+
+    // 再生 on a paused file plays on from where it stands; it does not start it again.
+    player->play();
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("一時停止"));
+    EXPECT_TRUE(waitScaled([&] { return player->positionMs() > held + 300; }, 3000));
+    EXPECT_EQ(starts->count(), 1);
+
+    // Stop while paused is a stop: the next play starts from the beginning.
+    button->click();
+    ASSERT_TRUE(player->isPaused());
+    player->stop();
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_FALSE(player->isRunning());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("再生"));
+    EXPECT_TRUE(button->isEnabled()) << "the file is still loaded";
+    button->click();
+    ASSERT_TRUE(waitScaled([&] { return starts->count() == 2; }, kEndTimeoutMs));
+    EXPECT_LT(player->positionMs(), held);
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(paused.count(), 3) << "paused, played on, paused; the stop ended the last pause";
+}
+
+TEST_F(PlayerTest, AClickOnThePositionSliderSeeksToThatPoint)
+{
+    const QString film = media->make("avi", "seeking", 4.0);
+    player->resize(640, 360);
+    player->show();
+    auto *slider = player->findChild<QAbstractSlider *>("positionSlider");
+    ASSERT_TRUE(slider);
+    QSignalSpy seeked(player.get(), &VlcMediaPlayer::seekedFromStrip);
+
+    player->setFileName(film);
+    ASSERT_TRUE(waitScaled([&] { return slider->isEnabled() && player->lengthMs() > 0; }, 5000));
+    ASSERT_LT(player->positionMs(), 1500);
+    QTest::mouseClick(slider, Qt::LeftButton, {},
+                      QPoint(slider->width() * 3 / 4, slider->height() / 2));
+
+    ASSERT_EQ(seeked.count(), 1);
+    EXPECT_NEAR(seeked.at(0).at(0).toLongLong(), 3000, 300);
+    EXPECT_TRUE(waitScaled([&] { return player->positionMs() >= 2700; }, 2000))
+        << "plays at " << player->positionMs();
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(starts->count(), 1);
+}
+
 TEST(PlayerPlacement, ControlStripStaysWithinTheVisiblePartOfTheParent)
 {
     QWidget window;

@@ -27,6 +27,7 @@
 #include "platform/process_memory.h"
 #include "platform/twips.h"
 #include "playback/display_size.h"
+#include "playback/player_keys.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "shell/qt/shell_services.h"
 
@@ -338,6 +339,13 @@ void Form1::connectEvents()
     connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::pictureChanged, this, updateLogo);
     connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, updateLogo);
+    // A double-click on the picture switches full screen as the display-size drop-down does.
+    connect(MediaPlayer1, &VlcMediaPlayer::pictureDoubleClicked, this, [this] {
+        onEvent("MediaPlayer1_DblClick", [this] {
+            toolbar2ButtonMenuClick(
+                displaySizeEntries().at(MediaPlayer1->displaySize() == 3 ? 1 : 3));
+        });
+    });
     connect(MediaPlayer1, &VlcMediaPlayer::fullScreenChanged, this, [this](bool fullScreen) {
         onEvent("MediaPlayer1_FullScreenChanged",
                 [this, fullScreen] { m_layout->setFullScreen(fullScreen); });
@@ -354,11 +362,15 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
         // A key press travels up through several widgets; handle it once, at the receiver.
-        if (static_cast<QWidget *>(watched) == QApplication::focusWidget() || watched == this)
+        if (static_cast<QWidget *>(watched) == QApplication::focusWidget() || watched == this) {
+            if (playerKey(*keyEvent))
+                return true;
             onEvent("Form1_KeyDown",
                     [this, key] { formKeyDown(key == Qt::Key_Escape ? 27 : key); });
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -441,6 +453,52 @@ void Form1::toolbar2ButtonMenuClick(const QString &entryText)
 void Form1::formKeyDown(int keyCode)
 {
     ::form1KeyDown(keyCode, 0, *MediaPlayer1, [this] { close(); });
+}
+
+bool Form1::playerKey(const QKeyEvent &event)
+{
+    // Only over the list and the player: the banner keeps its text keys, the toolbars and
+    // the splitter theirs.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && focus != List1 && !List1->isAncestorOf(focus) &&
+        focus != MediaPlayer1 && !MediaPlayer1->isAncestorOf(focus))
+        return false;
+    const PlayerKeyAction action =
+        playerKeyAction(event.key(), event.modifiers(), MediaPlayer1->displaySize() == 3);
+    if (action.kind == PlayerKeyAction::None)
+        return false;
+    // Held down, pause and mute would flicker on and off; seek and volume go on stepping.
+    if (event.isAutoRepeat() &&
+        (action.kind == PlayerKeyAction::TogglePause || action.kind == PlayerKeyAction::ToggleMute))
+        return true;
+    switch (action.kind) {
+    case PlayerKeyAction::TogglePause:
+        if (MediaPlayer1->isRunning())
+            togglePause();
+        else
+            play();
+        break;
+    case PlayerKeyAction::Seek:
+        onEvent("MediaPlayer1_Seek", [this, &action] {
+            const qint64 position = MediaPlayer1->seekBy(action.amount);
+            if (position >= 0)
+                emit seeked(position);
+        });
+        break;
+    case PlayerKeyAction::Volume:
+        onEvent("MediaPlayer1_Volume", [this, &action] {
+            // A change of volume is meant to be heard.
+            MediaPlayer1->setMuted(false);
+            MediaPlayer1->setVolume(MediaPlayer1->volume() + action.amount);
+        });
+        break;
+    case PlayerKeyAction::ToggleMute:
+        onEvent("MediaPlayer1_Mute", [this] { MediaPlayer1->setMuted(!MediaPlayer1->isMuted()); });
+        break;
+    case PlayerKeyAction::None:
+        break;
+    }
+    return true;
 }
 
 void Form1::layoutPass()

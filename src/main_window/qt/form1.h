@@ -10,6 +10,7 @@
 #include "playlist/qt/playlist_model.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -90,6 +91,8 @@ private:
     void sizeTypeClick(int index);
     void toolbar2ButtonMenuClick(const QString &entryText);
     void formKeyDown(int keyCode);
+    /// Space, seek, volume and mute keys over the list or the player; true when it was one.
+    bool playerKey(const QKeyEvent &event);
     void layoutPass();
     void label1MouseDown();
     void label1MouseMove(float x);

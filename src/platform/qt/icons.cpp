@@ -57,6 +57,10 @@ void drawGlyph(QPainter &p, const QString &key)
         }
     } else if (key == QLatin1String("play")) {
         triangle({4, 2}, {4, 14}, {14, 8}, QColor(0x27, 0xae, 0x60));
+    } else if (key == QLatin1String("pause")) {
+        p.setBrush(ink);
+        p.drawRect(QRectF(3.5, 2.5, 3.5, 11));
+        p.drawRect(QRectF(9, 2.5, 3.5, 11));
     } else if (key == QLatin1String("stop")) {
         p.setBrush(ink);
         p.drawRect(QRectF(3.5, 3.5, 9, 9));

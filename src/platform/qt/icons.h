@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-/// Korvel's own icon for an image key ("open", "play", "volume", "muted", ...), drawn at
+/// Korvel's own icon for an image key ("open", "play", "pause", "volume", "muted", ...), drawn at
 /// the size it is shown at.
 QIcon glyphIcon(const QString &key);
 

@@ -7,10 +7,13 @@
 #include <mutex>
 #include <vector>
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -68,6 +71,12 @@ constexpr std::chrono::milliseconds kDecodeRecheck{300};
 
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
+
+// At full screen the strip and the pointer go this long after the pointer last moved.
+constexpr std::chrono::milliseconds kControlsIdle{2000};
+// A key repeats faster than the engine reports where a seek got to: the next step counts
+// from the last target for this long.
+constexpr qint64 kSeekSettleMs = 1000;
 
 } // namespace
 
@@ -131,6 +140,14 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     // Every open and stop gets a new number; events of an earlier item are dropped.
     std::atomic<quint64> generation{0};
 
+    // At full screen the strip lies over the bottom of the picture while the pointer moves.
+    bool overlay = false;
+    QTimer controlsIdle;
+    QPoint lastPointer;
+    // The last seek by steps, and when it was asked for.
+    qint64 seekTarget = 0;
+    QElapsedTimer seekAsked;
+
     // The entry's rules; declared last so that it goes first and never calls back into a
     // half-destroyed engine.
     std::unique_ptr<EntryPlayer> entry;
@@ -167,6 +184,11 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     void applyScale();
     void applyAudio();
     void fitToVisiblePart();
+    void showPlayState();
+    void setOverlay(bool on);
+    void placeOverlay();
+    void revealControls(bool pointer);
+    void hideIdleControls();
 };
 
 VlcMediaPlayer::VlcMediaPlayer(QWidget *parent) : VlcMediaPlayer(Options{}, parent) {}
@@ -175,6 +197,29 @@ bool VlcMediaPlayer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         d->fitToVisiblePart();
+    if (watched == d->area) {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            // Showing or hiding the strip can send a move without the pointer moving.
+            const QPoint pointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            if (pointer != d->lastPointer) {
+                d->lastPointer = pointer;
+                d->revealControls(true);
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            // The player's keys (pause, seek, volume) work once the picture was clicked.
+            setFocus(Qt::MouseFocusReason);
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                emit pictureDoubleClicked();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -188,6 +233,7 @@ void VlcMediaPlayer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     d->fitToVisiblePart();
+    d->placeOverlay();
 }
 
 void VlcMediaPlayer::Private::fitToVisiblePart()
@@ -231,8 +277,22 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
     auto *areaLayout = new QVBoxLayout(d->area);
     areaLayout->addWidget(d->messageLabel);
 
+    // Moves over the picture show the strip at full screen; the engine's own mouse handling
+    // is off, so they reach the area.
+    d->area->setMouseTracking(true);
+    d->area->installEventFilter(this);
+
     d->strip = new PlayerControlStrip(this);
     d->strip->setObjectName(QStringLiteral("controlStrip"));
+    if (d->videoOutput) {
+        // At full screen the strip lies over the video's native window: only a native window
+        // of its own is drawn above it.
+        d->strip->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        d->strip->setAttribute(Qt::WA_NativeWindow);
+    }
+    d->controlsIdle.setSingleShot(true);
+    d->controlsIdle.setInterval(kControlsIdle);
+    connect(&d->controlsIdle, &QTimer::timeout, this, [this] { d->hideIdleControls(); });
 
     auto *layout = new QVBoxLayout(this);
     d->layout = layout;
@@ -258,6 +318,14 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
         libvlc_media_player_set_position(d->player.get(), static_cast<float>(position));
         emit seekedFromStrip(static_cast<qint64>(position * static_cast<double>(d->length)));
     });
+    connect(d->strip, &PlayerControlStrip::playPauseClicked, this, [this] {
+        if (isRunning())
+            togglePause();
+        else
+            play();
+    });
+    connect(d->entry.get(), &EntryPlayer::started, this, [this] { d->showPlayState(); });
+    connect(d->entry.get(), &EntryPlayer::endOfStream, this, [this] { d->showPlayState(); });
     connect(d->strip, &PlayerControlStrip::volumeChanged, this, [this] { d->applyAudio(); });
     connect(d->strip, &PlayerControlStrip::mutedChanged, this, [this] { d->applyAudio(); });
 }
@@ -267,6 +335,7 @@ VlcMediaPlayer::~VlcMediaPlayer() = default;
 void VlcMediaPlayer::setFileName(const QString &path)
 {
     d->entry->setFileName(path);
+    d->showPlayState();
 }
 
 void VlcMediaPlayer::play()
@@ -277,16 +346,19 @@ void VlcMediaPlayer::play()
         return;
     }
     d->entry->play();
+    d->showPlayState();
 }
 
 void VlcMediaPlayer::stop()
 {
     d->entry->stop();
+    d->showPlayState();
 }
 
 void VlcMediaPlayer::close()
 {
     d->entry->close();
+    d->showPlayState();
 }
 
 void VlcMediaPlayer::setDisplaySize(int size)
@@ -296,8 +368,8 @@ void VlcMediaPlayer::setDisplaySize(int size)
     const int old = d->displaySize;
     d->displaySize = size;
     d->applyScale();
-    // Full screen is the picture alone.
-    d->strip->setHidden(size == 3);
+    // Full screen is the picture alone, with the strip over it while the pointer moves.
+    d->setOverlay(size == 3);
     if (old != 3 && size == 3)
         emit fullScreenChanged(true);
     else if (old == 3 && size != 3)
@@ -751,6 +823,8 @@ void VlcMediaPlayer::pause()
         return;
     libvlc_media_player_set_pause(d->player.get(), 1);
     m_pausedGeneration = d->generation.load();
+    d->showPlayState();
+    d->revealControls(false);
     emit pausedChanged(true);
 }
 
@@ -760,6 +834,8 @@ void VlcMediaPlayer::resume()
         return;
     libvlc_media_player_set_pause(d->player.get(), 0);
     m_pausedGeneration.reset();
+    d->showPlayState();
+    d->revealControls(false);
     emit pausedChanged(false);
 }
 
@@ -805,4 +881,101 @@ void VlcMediaPlayer::setPositionMs(qint64 position)
     if (!canSeek())
         return;
     libvlc_media_player_set_time(d->player.get(), std::max<qint64>(position, 0));
+}
+
+qint64 VlcMediaPlayer::seekBy(qint64 deltaMs)
+{
+    if (!canSeek())
+        return -1;
+    const bool settling = d->seekAsked.isValid() && d->seekAsked.elapsed() < kSeekSettleMs;
+    qint64 target = std::max<qint64>((settling ? d->seekTarget : positionMs()) + deltaMs, 0);
+    if (const qint64 length = lengthMs(); length > 0)
+        target = std::min(target, length);
+    setPositionMs(target);
+    d->seekTarget = target;
+    d->seekAsked.start();
+    d->strip->setTimes(target, d->length);
+    d->revealControls(false);
+    return target;
+}
+
+int VlcMediaPlayer::volume() const
+{
+    return d->strip->volume();
+}
+
+void VlcMediaPlayer::setVolume(int volume)
+{
+    d->strip->setVolume(volume);
+    d->revealControls(false);
+}
+
+bool VlcMediaPlayer::isMuted() const
+{
+    return d->strip->isMuted();
+}
+
+void VlcMediaPlayer::setMuted(bool muted)
+{
+    d->strip->setMuted(muted);
+    d->revealControls(false);
+}
+
+void VlcMediaPlayer::Private::showPlayState()
+{
+    strip->setPlayState(q->isRunning() && !q->isPaused(), !entry->fileName().isEmpty());
+}
+
+// At full screen the strip leaves the layout and lies over the bottom of the picture, shown
+// only while the pointer moves; back in the area it sits below the picture again.
+void VlcMediaPlayer::Private::setOverlay(bool on)
+{
+    if (on == overlay)
+        return;
+    overlay = on;
+    if (on) {
+        layout->removeWidget(strip);
+        strip->hide();
+        lastPointer = QCursor::pos();
+        controlsIdle.start();
+    } else {
+        controlsIdle.stop();
+        area->unsetCursor();
+        layout->addWidget(strip);
+        strip->show();
+    }
+}
+
+void VlcMediaPlayer::Private::placeOverlay()
+{
+    if (!overlay)
+        return;
+    const int height = strip->sizeHint().height();
+    strip->setGeometry(0, q->height() - height, q->width(), height);
+}
+
+// Shows the strip over the picture for a while, with the pointer when it moved.
+void VlcMediaPlayer::Private::revealControls(bool pointer)
+{
+    if (!overlay)
+        return;
+    if (pointer)
+        area->unsetCursor();
+    placeOverlay();
+    strip->show();
+    strip->raise();
+    controlsIdle.start();
+}
+
+void VlcMediaPlayer::Private::hideIdleControls()
+{
+    if (!overlay)
+        return;
+    // The strip stays while the pointer rests on it.
+    if (strip->isVisible() && strip->rect().contains(strip->mapFromGlobal(QCursor::pos()))) {
+        controlsIdle.start();
+        return;
+    }
+    strip->hide();
+    area->setCursor(Qt::BlankCursor);
 }

@@ -96,12 +96,24 @@ public:
     bool canSeek() const;
     /// Moves the current item to position (milliseconds); nothing unless canSeek().
     void setPositionMs(qint64 position);
+    /// Moves the current item by deltaMs from where it plays (or from the last such move, while
+    /// the engine is still getting there), kept within the item. Returns the new position;
+    /// -1 when it cannot seek.
+    qint64 seekBy(qint64 deltaMs);
+
+    // The volume and mute of the player's own strip; 0 to 100, clamped.
+    int volume() const;
+    void setVolume(int volume);
+    bool isMuted() const;
+    void setMuted(bool muted);
 
 signals:
     /// The media was paused or played on from a pause.
     void pausedChanged(bool paused);
     /// The user moved the position with the control strip's slider (milliseconds).
     void seekedFromStrip(qint64 positionMs);
+    /// The picture was double-clicked (the window switches full screen on and off with it).
+    void pictureDoubleClicked();
 
 private:
     // The engine item that was paused: any later start or stop gives a new generation,
