@@ -427,6 +427,82 @@ TEST_F(Form1Test, KeyboardMovesTheSplitterAndEnterPlaysTheRow)
     EXPECT_EQ(playerFile(), path(3));
 }
 
+// The real engine: the player's keys act while the list has the focus, and leave the keys of
+// the other controls alone.
+TEST_F(Form1Test, PlayerKeysOverTheListPauseSeekAndSetTheVolume)
+{
+    TestMediaFolder media;
+    form.module1().ListAddFile(media.make(QStringLiteral("avi"), QStringLiteral("film"), 14.0));
+    VlcMediaPlayer *player = form.mediaPlayer1();
+    QSignalSpy seeked(&form, &Form1::seeked);
+    list1()->setFocus();
+    clickRow(0);
+    QTest::keyClick(list1(), Qt::Key_Return);
+    ASSERT_TRUE(waitScaled([&] { return player->canSeek() && player->lengthMs() > 0; }, 5000));
+    ASSERT_LT(player->positionMs(), 3000);
+
+    // Two short jumps in quick succession add up, as when the key is held.
+    QTest::keyClick(list1(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(list1(), Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(seeked.count(), 2);
+    EXPECT_NEAR(seeked.last().at(0).toLongLong(), 10000, 1500);
+    EXPECT_TRUE(waitScaled([&] { return player->positionMs() >= 9000; }, 3000))
+        << "plays at " << player->positionMs();
+    EXPECT_EQ(selectedRow(), 0) << "the list's selection stays";
+
+    QTest::keyClick(list1(), Qt::Key_Space);
+    EXPECT_TRUE(player->isPaused());
+    QTest::keyClick(list1(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(seeked.last().at(0).toLongLong(), 0) << "a long jump back stops at the start";
+    EXPECT_TRUE(waitScaled([&] { return player->positionMs() < 1000; }, 3000));
+    QTest::keyClick(list1(), Qt::Key_Space);
+    EXPECT_FALSE(player->isPaused());
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int volume;
+        bool muted;
+    } volumeKeys[] = {{Qt::Key_Down, Qt::ControlModifier, 95, false},
+                      {Qt::Key_Minus, Qt::NoModifier, 90, false},
+                      {Qt::Key_M, Qt::NoModifier, 90, true},
+                      {Qt::Key_Up, Qt::ControlModifier, 95, false}, // a change is meant to be heard
+                      {Qt::Key_Plus, Qt::ShiftModifier, 100, false},
+                      {Qt::Key_Plus, Qt::NoModifier, 100, false}};
+    for (const auto &k : volumeKeys) {
+        QTest::keyClick(list1(), k.key, k.modifiers);
+        EXPECT_EQ(player->volume(), k.volume) << QKeySequence(k.key).toString().toStdString();
+        EXPECT_EQ(player->isMuted(), k.muted) << QKeySequence(k.key).toString().toStdString();
+    }
+
+    // The plain arrows stay the list's; the banner keeps its text keys.
+    const qsizetype seeks = seeked.count();
+    QTest::keyClick(list1(), Qt::Key_Right);
+    auto *text1 = form.findChild<QLineEdit *>(QStringLiteral("Text1"));
+    ASSERT_TRUE(text1);
+    text1->setFocus();
+    text1->setCursorPosition(0);
+    QTest::keyClicks(text1, QStringLiteral("m "));
+    QTest::keyClick(text1, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_TRUE(text1->text().startsWith(QStringLiteral("m ")));
+    EXPECT_TRUE(text1->hasSelectedText());
+    EXPECT_EQ(seeked.count(), seeks);
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_FALSE(player->isMuted());
+
+    // 停止 stays a stop; Space then plays the file from its start.
+    list1()->setFocus();
+    QTest::keyClick(list1(), Qt::Key_Space);
+    ASSERT_TRUE(player->isPaused());
+    action(QStringLiteral("stop"))->trigger();
+    EXPECT_FALSE(player->isRunning());
+    EXPECT_FALSE(player->isPaused());
+    QTest::keyClick(list1(), Qt::Key_Space);
+    EXPECT_TRUE(player->isRunning());
+    EXPECT_FALSE(player->isPaused());
+    EXPECT_EQ(playerFile(), form.module1().currentPath());
+}
+
 // The window may go at any moment: while its player plays, while a failure is on its way,
 // with engine events still posted. Its controls go before the helpers they reach (the
 // sanitizer build turns any use after free here into a failure).

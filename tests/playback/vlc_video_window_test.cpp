@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -132,6 +133,95 @@ TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
     ASSERT_TRUE(ends.wait(kTimeoutMs));
     EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
     EXPECT_FALSE(player.hasPicture());
+}
+
+// Share of the pixels of widget that the screen shows as the widget draws itself: 1 when
+// nothing covers it.
+double shownShare(QWidget *widget)
+{
+    const QImage drawn = widget->grab().toImage();
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    const QImage shown = widget->screen()
+                             ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+                             .toImage();
+    if (drawn.isNull() || shown.size() != drawn.size())
+        return 0.0;
+    int same = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            same += qAbs(qGray(drawn.pixel(x, y)) - qGray(shown.pixel(x, y))) < 16 ? 1 : 0;
+    return double(same) / (drawn.width() * drawn.height());
+}
+
+// At full screen the picture stands alone: moving the pointer (on the X server, over the
+// engine's own window) shows the strip over the picture, and two seconds of stillness hide
+// it and the pointer.
+TEST_F(VideoWindow, AtFullScreenThePointerBringsTheStripOverThePictureAndStillnessHidesBoth)
+{
+    VlcMediaPlayer player;
+    player.resize(640, 480);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    QWidget *area = player.findChild<QWidget *>("videoArea");
+    QWidget *strip = player.findChild<QWidget *>("controlStrip");
+    ASSERT_TRUE(area && strip);
+    QSignalSpy pictures(&player, &VlcMediaPlayer::pictureChanged);
+    player.setFileName(media.make("mpg", "film", 12.0, {320, 240}));
+    ASSERT_TRUE(pictures.wait(kTimeoutMs));
+    const QPoint middle = area->mapToGlobal(area->rect().center());
+    QCursor::setPos(middle);
+
+    player.setDisplaySize(3);
+    QTest::qWait(100);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(area->geometry(), player.rect()) << "the picture takes the whole player";
+
+    QCursor::setPos(middle + QPoint(15, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 1000));
+    EXPECT_EQ(strip->geometry(),
+              QRect(0, player.height() - strip->height(), player.width(), strip->height()));
+    EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(eventually([&] { return shownShare(strip) > 0.9; }))
+        << "the strip is drawn above the video: " << shownShare(strip);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->isVisible(); }, 4000));
+    EXPECT_EQ(area->cursor().shape(), Qt::BlankCursor);
+
+    QCursor::setPos(middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 1000));
+    EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
+    // Resting on the strip keeps it up.
+    QCursor::setPos(strip->mapToGlobal(strip->rect().center()));
+    QTest::qWait(2600);
+    EXPECT_TRUE(strip->isVisible());
+
+    player.setDisplaySize(0);
+    QTest::qWait(50);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(area->geometry().bottom() + 1, strip->geometry().top()) << "below the picture";
+    EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
+    QCursor::setPos(middle);
+    QTest::qWait(2600);
+    EXPECT_TRUE(strip->isVisible()) << "outside full screen the strip stays";
+    EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
+}
+
+TEST_F(VideoWindow, ADoubleClickOnThePictureAsksForFullScreen)
+{
+    VlcMediaPlayer player;
+    player.resize(400, 300);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    QWidget *area = player.findChild<QWidget *>("videoArea");
+    ASSERT_TRUE(area);
+    QSignalSpy asks(&player, &VlcMediaPlayer::pictureDoubleClicked);
+
+    QTest::mouseDClick(area, Qt::LeftButton);
+    QTest::mouseDClick(area, Qt::RightButton);
+    QTest::mouseClick(area, Qt::LeftButton);
+
+    EXPECT_EQ(asks.count(), 1) << "the left button's double-click alone";
+    EXPECT_EQ(player.displaySize(), 0) << "the window decides; the player alone stays";
 }
 
 struct Clip {

@@ -70,6 +70,8 @@ PlayerControlStrip::PlayerControlStrip(QWidget *parent)
       m_position(new JumpSlider(Qt::Horizontal, this)), m_time(new QLabel(this)),
       m_volume(new JumpSlider(Qt::Horizontal, this)), m_mute(new QToolButton(this))
 {
+    // Its own background: at full screen it lies over the picture.
+    setAutoFillBackground(true);
     m_playPause->setObjectName(QStringLiteral("playPauseButton"));
     m_playPause->setAutoRaise(true);
     setPlayState(false, false);

@@ -74,6 +74,9 @@ constexpr std::chrono::milliseconds kServerProbe{300};
 
 // At full screen the strip and the pointer go this long after the pointer last moved.
 constexpr std::chrono::milliseconds kControlsIdle{2000};
+// While a video plays the engine's window takes the pointer's moves before the area sees
+// them: at full screen the pointer is looked at this often instead.
+constexpr std::chrono::milliseconds kPointerPoll{100};
 // A key repeats faster than the engine reports where a seek got to: the next step counts
 // from the last target for this long.
 constexpr qint64 kSeekSettleMs = 1000;
@@ -143,6 +146,7 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     // At full screen the strip lies over the bottom of the picture while the pointer moves.
     bool overlay = false;
     QTimer controlsIdle;
+    QTimer pointerPoll;
     QPoint lastPointer;
     // The last seek by steps, and when it was asked for.
     qint64 seekTarget = 0;
@@ -189,6 +193,7 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     void placeOverlay();
     void revealControls(bool pointer);
     void hideIdleControls();
+    void pointerAt(const QPoint &global);
 };
 
 VlcMediaPlayer::VlcMediaPlayer(QWidget *parent) : VlcMediaPlayer(Options{}, parent) {}
@@ -199,15 +204,9 @@ bool VlcMediaPlayer::eventFilter(QObject *watched, QEvent *event)
         d->fitToVisiblePart();
     if (watched == d->area) {
         switch (event->type()) {
-        case QEvent::MouseMove: {
-            // Showing or hiding the strip can send a move without the pointer moving.
-            const QPoint pointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-            if (pointer != d->lastPointer) {
-                d->lastPointer = pointer;
-                d->revealControls(true);
-            }
+        case QEvent::MouseMove:
+            d->pointerAt(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             break;
-        }
         case QEvent::MouseButtonPress:
             // The player's keys (pause, seek, volume) work once the picture was clicked.
             setFocus(Qt::MouseFocusReason);
@@ -293,6 +292,8 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
     d->controlsIdle.setSingleShot(true);
     d->controlsIdle.setInterval(kControlsIdle);
     connect(&d->controlsIdle, &QTimer::timeout, this, [this] { d->hideIdleControls(); });
+    d->pointerPoll.setInterval(kPointerPoll);
+    connect(&d->pointerPoll, &QTimer::timeout, this, [this] { d->pointerAt(QCursor::pos()); });
 
     auto *layout = new QVBoxLayout(this);
     d->layout = layout;
@@ -938,8 +939,10 @@ void VlcMediaPlayer::Private::setOverlay(bool on)
         strip->hide();
         lastPointer = QCursor::pos();
         controlsIdle.start();
+        pointerPoll.start();
     } else {
         controlsIdle.stop();
+        pointerPoll.stop();
         area->unsetCursor();
         layout->addWidget(strip);
         strip->show();
@@ -965,6 +968,16 @@ void VlcMediaPlayer::Private::revealControls(bool pointer)
     strip->show();
     strip->raise();
     controlsIdle.start();
+}
+
+// Showing or hiding the strip can send a move without the pointer moving: only a new place
+// counts.
+void VlcMediaPlayer::Private::pointerAt(const QPoint &global)
+{
+    if (global == lastPointer)
+        return;
+    lastPointer = global;
+    revealControls(true);
 }
 
 void VlcMediaPlayer::Private::hideIdleControls()
