@@ -89,6 +89,50 @@ TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
     EXPECT_FALSE(form1.isVisible());
 }
 
+// A double-click on the picture sets the size as the display-size drop-down does: full
+// screen, and from there the default size. The menu's marks follow the menu alone.
+TEST_F(Form1OnScreen, DoubleClickOnThePictureSwitchesFullScreenLikeTheDropDown)
+{
+    VlcMediaPlayer *player = form1.mediaPlayer1();
+    QWidget *video = player->findChild<QWidget *>(QStringLiteral("videoArea"));
+    ASSERT_NE(video, nullptr);
+    const QRect normalGeometry = form1.geometry();
+    const QRect screen = form1.screen()->geometry();
+    auto marks = [&] {
+        QString checked;
+        for (int i = 1; i <= 4; ++i)
+            checked +=
+                control<QAction>(QStringLiteral("size_type_%1").arg(i).toLatin1())->isChecked()
+                    ? '1'
+                    : '0';
+        return checked;
+    };
+
+    control<QAction>("size_type_3")->trigger();
+    ASSERT_EQ(player->displaySize(), 2);
+    QTest::mouseDClick(video, Qt::LeftButton);
+    EXPECT_EQ(player->displaySize(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
+    EXPECT_FALSE(control("List1")->isVisible());
+    EXPECT_EQ(marks(), QStringLiteral("0010")) << "still 200%, as the menu chose";
+
+    QTest::mouseDClick(video, Qt::LeftButton);
+    EXPECT_EQ(player->displaySize(), 0) << "leaving goes to the default size, as Escape does";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
+    EXPECT_TRUE(control("List1")->isVisible());
+    EXPECT_EQ(marks(), QStringLiteral("0010"));
+
+    // Full screen chosen from the menu is left the same way; Escape then closes the window.
+    control<QAction>("size_type_4")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
+    QTest::mouseDClick(video, Qt::LeftButton);
+    EXPECT_EQ(player->displaySize(), 0);
+    EXPECT_EQ(marks(), QStringLiteral("0001"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
+    QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(form1.isVisible());
+}
+
 TEST_F(Form1OnScreen, WidgetsFollowTheLayoutInPixels)
 {
     const int w = 900, h = 700;
