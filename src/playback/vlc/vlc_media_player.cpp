@@ -984,8 +984,10 @@ void VlcMediaPlayer::Private::hideIdleControls()
 {
     if (!overlay)
         return;
-    // The strip stays while the pointer rests on it.
-    if (strip->isVisible() && strip->rect().contains(strip->mapFromGlobal(QCursor::pos()))) {
+    // The strip stays while the pointer rests on it, and while a button is held (a drag of
+    // its slider may stray off it).
+    if (strip->isVisible() && (strip->rect().contains(strip->mapFromGlobal(QCursor::pos())) ||
+                               QGuiApplication::mouseButtons() != Qt::NoButton)) {
         controlsIdle.start();
         return;
     }
