@@ -490,10 +490,16 @@ TEST_F(Form1Test, PlayerKeysOverTheListPauseSeekAndSetTheVolume)
     EXPECT_FALSE(player->isPaused());
     EXPECT_FALSE(player->isMuted());
 
+    // A click on the picture gives the player the keyboard.
+    QWidget *picture = player->findChild<QWidget *>(QStringLiteral("videoArea"));
+    ASSERT_TRUE(picture);
+    QTest::mouseClick(picture, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), player);
+    QTest::keyClick(player, Qt::Key_Space);
+    ASSERT_TRUE(player->isPaused());
+
     // 停止 stays a stop; Space then plays the file from its start.
     list1()->setFocus();
-    QTest::keyClick(list1(), Qt::Key_Space);
-    ASSERT_TRUE(player->isPaused());
     action(QStringLiteral("stop"))->trigger();
     EXPECT_FALSE(player->isRunning());
     EXPECT_FALSE(player->isPaused());
