@@ -985,9 +985,11 @@ void VlcMediaPlayer::Private::hideIdleControls()
     if (!overlay)
         return;
     // The strip stays while the pointer rests on it, and while a button is held (a drag of
-    // its slider may stray off it).
-    if (strip->isVisible() && (strip->rect().contains(strip->mapFromGlobal(QCursor::pos())) ||
-                               QGuiApplication::mouseButtons() != Qt::NoButton)) {
+    // its slider may stray off it). A pointer hidden before a key brought the strip up only
+    // happens to lie there.
+    const bool pointerOnStrip = area->cursor().shape() != Qt::BlankCursor &&
+                                strip->rect().contains(strip->mapFromGlobal(QCursor::pos()));
+    if (strip->isVisible() && (pointerOnStrip || QGuiApplication::mouseButtons() != Qt::NoButton)) {
         controlsIdle.start();
         return;
     }
