@@ -7,7 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMetaObject>
@@ -20,7 +22,9 @@
 #include "platform/process_memory.h"
 #include "playback/entry_player.h"
 #include "playback/pulse/pulse_pcm_output.h"
+#include "playback/vlc/engine_log.h"
 #include "playback/vlc/player_control_strip.h"
+#include "playback/vlc/player_info_line.h"
 #include "playback/vlc/vlc_handles.h"
 
 namespace {
@@ -78,6 +82,7 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
     std::lock_guard<std::mutex> lock(instancesLock);
     VlcSharedInstance &slot = instances[options];
     if (!slot) {
+        quietEngineLibraries();
         std::vector<const char *> argv;
         for (const QByteArray &a : options)
             argv.push_back(a.constData());
@@ -85,6 +90,7 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
         if (!made)
             return nullptr;
         libvlc_set_user_agent(made, "Korvel", "Korvel/1.0");
+        routeEngineLog(made);
         slot = VlcSharedInstance(made, VlcInstanceRelease());
     }
     return slot;
@@ -105,6 +111,8 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     QWidget *area = nullptr;
     QLabel *messageLabel = nullptr;
     PlayerControlStrip *strip = nullptr;
+    PlayerInfoLine *info = nullptr;
+    QString playingName; // what started last, until it ends or is stopped
     QVBoxLayout *layout = nullptr;
 
     int displaySize = 0;
@@ -167,6 +175,7 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     void applyScale();
     void applyAudio();
     void fitToVisiblePart();
+    void showNowPlaying(bool started);
 };
 
 VlcMediaPlayer::VlcMediaPlayer(QWidget *parent) : VlcMediaPlayer(Options{}, parent) {}
@@ -233,19 +242,25 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
 
     d->strip = new PlayerControlStrip(this);
     d->strip->setObjectName(QStringLiteral("controlStrip"));
+    d->info = new PlayerInfoLine(this);
+    d->info->setObjectName(QStringLiteral("infoLine"));
 
     auto *layout = new QVBoxLayout(this);
     d->layout = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(d->area, 1);
+    layout->addWidget(d->info);
     layout->addWidget(d->strip);
     if (parent)
         parent->installEventFilter(this);
 
     d->entry = std::make_unique<EntryPlayer>(*d, options.limits);
     connect(d->entry.get(), &EntryPlayer::endOfStream, this, &VlcMediaPlayer::endOfStream);
+    connect(d->entry.get(), &EntryPlayer::started, this, [this] { d->showNowPlaying(true); });
     connect(d->entry.get(), &EntryPlayer::started, this, &VlcMediaPlayer::started);
+    connect(d->entry.get(), &EntryPlayer::endOfStream, this, [this] { d->showNowPlaying(false); });
+    connect(this, &VlcMediaPlayer::pausedChanged, this, [this] { d->showNowPlaying(false); });
     connect(d->entry.get(), &EntryPlayer::pictureChanged, this, &VlcMediaPlayer::pictureChanged);
     connect(d->entry.get(), &EntryPlayer::messageChanged, this, [this](const QString &text) {
         d->messageLabel->setText(text);
@@ -267,6 +282,9 @@ VlcMediaPlayer::~VlcMediaPlayer() = default;
 void VlcMediaPlayer::setFileName(const QString &path)
 {
     d->entry->setFileName(path);
+    // Nothing of the new file has started yet.
+    d->playingName.clear();
+    d->showNowPlaying(false);
 }
 
 void VlcMediaPlayer::play()
@@ -282,11 +300,28 @@ void VlcMediaPlayer::play()
 void VlcMediaPlayer::stop()
 {
     d->entry->stop();
+    d->showNowPlaying(false);
 }
 
 void VlcMediaPlayer::close()
 {
     d->entry->close();
+    d->showNowPlaying(false);
+}
+
+void VlcMediaPlayer::showNote(const QString &text)
+{
+    d->info->showNote(text);
+}
+
+QString VlcMediaPlayer::note() const
+{
+    return d->info->note();
+}
+
+QString VlcMediaPlayer::nowPlayingText() const
+{
+    return d->info->nowPlaying();
 }
 
 void VlcMediaPlayer::setDisplaySize(int size)
@@ -298,6 +333,7 @@ void VlcMediaPlayer::setDisplaySize(int size)
     d->applyScale();
     // Full screen is the picture alone.
     d->strip->setHidden(size == 3);
+    d->info->setHidden(size == 3);
     if (old != 3 && size == 3)
         emit fullScreenChanged(true);
     else if (old == 3 && size != 3)
@@ -415,6 +451,8 @@ bool VlcMediaPlayer::Private::open(const MediaAddress &item, SoundRoute route, b
         current.reset();
     if (!current)
         return false;
+    if (const QByteArray hw = hardwareDecoderOption(); !hw.isEmpty())
+        libvlc_media_add_option(current.get(), hw.constData());
     if (startAtMs > 0) {
         const QByteArray option =
             ":start-time=" + QByteArray::number(static_cast<double>(startAtMs) / 1000.0, 'f', 3);
@@ -724,6 +762,29 @@ void VlcMediaPlayer::Private::clearArea()
 {
     if (videoOutput && area->isVisible())
         area->repaint();
+}
+
+// Names what plays in the line over the strip: the item that started (a playlist's item with
+// the playlist's name), while it runs.
+void VlcMediaPlayer::Private::showNowPlaying(bool started)
+{
+    if (!entry->isRunning()) {
+        playingName.clear();
+    } else if (started) {
+        const QString item = entry->nowPlaying();
+        const QString file = displayPath(QFileInfo(entry->fileName()).fileName());
+        const bool local = QFileInfo(item).isAbsolute();
+        QString name = local ? displayPath(QFileInfo(item).fileName()) : item;
+        if (QDir::cleanPath(item) != QDir::cleanPath(entry->fileName()))
+            name += QStringLiteral("（%1）").arg(file);
+        playingName = name;
+    }
+    if (playingName.isEmpty()) {
+        info->showNowPlaying(QString());
+        return;
+    }
+    info->showNowPlaying((q->isPaused() ? QStringLiteral("一時停止中: ") : QStringLiteral("再生中: ")) +
+                         playingName);
 }
 
 void VlcMediaPlayer::Private::applyScale()
