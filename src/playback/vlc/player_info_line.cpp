@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 
 #include "platform/qt/icons.h"
 
 namespace {
-// The note gets at most this share of the line; the name keeps the rest.
+// When the name and the note are both too long, the note gets this share of the line.
 constexpr double kNoteShare = 0.6;
+constexpr int kMargin = 6;
+constexpr int kGap = 6;
+constexpr int kSlack = 4;
 
 QString elided(const QLabel *label, const QString &text, int width)
 {
@@ -28,21 +30,25 @@ PlayerInfoLine::PlayerInfoLine(QWidget *parent)
     m_noteIcon->setAccessibleName(QStringLiteral("注意"));
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     m_noteIcon->setPixmap(glyphIcon(QStringLiteral("mark-failed")).pixmap(iconSize, iconSize));
-    // The texts are cut to the room there is: they never widen the player.
-    for (QLabel *label : {m_nameLabel, m_noteLabel}) {
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_noteIcon->setFixedSize(iconSize, iconSize);
+    for (QLabel *label : {m_nameLabel, m_noteLabel})
         label->setTextFormat(Qt::PlainText);
-    }
     m_noteIcon->hide();
-
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 1, 6, 1);
-    layout->addWidget(m_nameLabel, 1);
-    layout->addWidget(m_noteIcon);
-    layout->addWidget(m_noteLabel);
+    m_noteLabel->hide();
     // One line of text high from the start, so that nothing moves when a text comes or goes.
+    // The texts are placed here, cut to the room there is: they never widen the player.
     setFixedHeight(std::max(fontMetrics().height(), iconSize) + 2);
-    fit();
+    setMinimumWidth(0);
+}
+
+QSize PlayerInfoLine::sizeHint() const
+{
+    return QSize(0, height());
+}
+
+QSize PlayerInfoLine::minimumSizeHint() const
+{
+    return QSize(0, height());
 }
 
 void PlayerInfoLine::showNowPlaying(const QString &text)
@@ -58,7 +64,6 @@ void PlayerInfoLine::showNote(const QString &text)
     if (text == m_note)
         return;
     m_note = text;
-    m_noteIcon->setVisible(!text.isEmpty());
     fit();
 }
 
@@ -70,20 +75,30 @@ void PlayerInfoLine::resizeEvent(QResizeEvent *event)
 
 void PlayerInfoLine::fit()
 {
-    const QMargins margins = layout()->contentsMargins();
-    const int room = width() - margins.left() - margins.right() -
-                     (m_note.isEmpty() ? 0 : m_noteIcon->sizeHint().width() + 12);
-    const int noteWidth =
-        m_note.isEmpty() ? 0
-                         : std::min(m_noteLabel->fontMetrics().horizontalAdvance(m_note),
-                                    static_cast<int>(room * (m_name.isEmpty() ? 1.0 : kNoteShare)));
-    m_noteLabel->setFixedWidth(noteWidth);
+    const int h = height();
+    const int iconWidth = m_note.isEmpty() ? 0 : m_noteIcon->width() + kGap;
+    const int room = std::max(width() - 2 * kMargin - iconWidth, 0);
+    // Eliding measures text drawn in fall-back fonts a little wider than the advance does.
+    const int nameNeeds = m_nameLabel->fontMetrics().horizontalAdvance(m_name) + kSlack;
+    const int noteNeeds = m_noteLabel->fontMetrics().horizontalAdvance(m_note) + kSlack;
+    int noteWidth = 0;
+    if (!m_note.isEmpty()) {
+        // The note takes what the name leaves, and at least its share when both are long.
+        const int share = static_cast<int>(room * (m_name.isEmpty() ? 1.0 : kNoteShare));
+        noteWidth = std::min(noteNeeds, std::max(room - nameNeeds - kGap, share));
+    }
+    const int noteLeft = width() - kMargin - noteWidth;
+    m_noteLabel->setGeometry(noteLeft, 0, noteWidth, h);
     m_noteLabel->setText(elided(m_noteLabel, m_note, noteWidth));
     m_noteLabel->setToolTip(m_note);
     m_noteLabel->setAccessibleName(m_note);
     m_noteLabel->setVisible(!m_note.isEmpty());
+    m_noteIcon->move(noteLeft - iconWidth, (h - m_noteIcon->height()) / 2);
+    m_noteIcon->setVisible(!m_note.isEmpty());
 
-    m_nameLabel->setText(elided(m_nameLabel, m_name, room - noteWidth));
+    const int nameWidth = std::max(room - noteWidth - (m_note.isEmpty() ? 0 : kGap), 0);
+    m_nameLabel->setGeometry(kMargin, 0, nameWidth, h);
+    m_nameLabel->setText(elided(m_nameLabel, m_name, nameWidth));
     m_nameLabel->setToolTip(m_name);
     m_nameLabel->setAccessibleName(m_name);
 }

@@ -18,6 +18,8 @@ public:
     void showNote(const QString &text);
 
     QString nowPlaying() const { return m_name; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     QString note() const { return m_note; }
 
 protected:
