@@ -55,7 +55,7 @@ TEST(PlayerInfoLine, ShowsNameAndNoteWholeWhereThereIsRoom)
     EXPECT_FALSE(l.note->isVisible());
     EXPECT_FALSE(l.noteIcon->isVisible());
     l.line.showNowPlaying(QString());
-    EXPECT_TRUE(l.name->text().isEmpty());
+    EXPECT_FALSE(l.name->isVisible()) << "nothing to read out";
 }
 
 TEST(PlayerInfoLine, CutsLongTextsShortAndKeepsThemWholeForTooltipsAndScreenReaders)

@@ -101,4 +101,6 @@ void PlayerInfoLine::fit()
     m_nameLabel->setText(elided(m_nameLabel, m_name, nameWidth));
     m_nameLabel->setToolTip(m_name);
     m_nameLabel->setAccessibleName(m_name);
+    // An empty label would be an unnamed control to a screen reader.
+    m_nameLabel->setVisible(!m_name.isEmpty());
 }

@@ -783,8 +783,9 @@ void VlcMediaPlayer::Private::showNowPlaying(bool started)
         info->showNowPlaying(QString());
         return;
     }
-    info->showNowPlaying((q->isPaused() ? QStringLiteral("一時停止中: ") : QStringLiteral("再生中: ")) +
-                         playingName);
+    info->showNowPlaying(
+        (q->isPaused() ? QStringLiteral("一時停止中: ") : QStringLiteral("再生中: ")) +
+        playingName);
 }
 
 void VlcMediaPlayer::Private::applyScale()

@@ -84,6 +84,10 @@ QtListBox::QtListBox(QListView *view) : m_view(view), m_model(new PlaylistModel(
 {
     // Every row has one line of text: uniform sizes keep layout O(1) per rebuild.
     m_view->setUniformItemSizes(true);
+    // A mark is as high as the text beside it, so that every row keeps one height whether
+    // it carries a mark or not (the uniform height is taken from whichever row comes first).
+    const int markSize = m_view->fontMetrics().height();
+    m_view->setIconSize(QSize(markSize, markSize));
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setModel(m_model);
 }
