@@ -1,6 +1,6 @@
 #include "playlist/module1.h"
 
-#include <memory>
+#include <QScopedValueRollback>
 
 #include "platform/local_path.h"
 #include "platform/resume_next.h"
@@ -142,8 +142,7 @@ void Module1::mediaEnded(int result, const QString &failure)
         m_marks.skipped(failure);
     const int failedInRow = m_failedInRow;
     {
-        const std::unique_ptr<bool, void (*)(bool *)> inEndOfStream(
-            &(m_inEndOfStream = true), [](bool *flag) { *flag = false; });
+        const QScopedValueRollback<bool> inEndOfStream(m_inEndOfStream, true);
         ListNextFile();
     }
     m_failedInRow = failedInRow;
