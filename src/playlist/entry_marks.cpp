@@ -10,30 +10,40 @@ void EntryMarks::handedOver(int slot)
 {
     const int old = m_held;
     m_held = slot > 0 && slot < static_cast<int>(m_failures.size()) ? slot : 0;
-    m_running = m_held != 0;
+    m_state = m_held != 0 ? RowMark::Playing : RowMark::Stopped;
     notify(old);
     notify(m_held);
 }
 
 void EntryMarks::playerRuns()
 {
-    if (m_running)
-        return;
-    m_running = true;
-    notify(m_held);
+    setState(RowMark::Playing);
 }
 
 void EntryMarks::playerStopped()
 {
-    if (!m_running)
+    setState(RowMark::Stopped);
+}
+
+void EntryMarks::playerPaused(bool paused)
+{
+    if (paused && m_state == RowMark::Playing)
+        setState(RowMark::Paused);
+    else if (!paused && m_state == RowMark::Paused)
+        setState(RowMark::Playing);
+}
+
+void EntryMarks::setState(RowMark state)
+{
+    if (m_state == state)
         return;
-    m_running = false;
+    m_state = state;
     notify(m_held);
 }
 
 void EntryMarks::started()
 {
-    m_running = true;
+    m_state = RowMark::Playing;
     if (m_held != 0)
         m_failures[static_cast<size_t>(m_held)].clear();
     notify(m_held);
@@ -41,7 +51,7 @@ void EntryMarks::started()
 
 void EntryMarks::failed(const QString &message)
 {
-    m_running = false;
+    m_state = RowMark::Stopped;
     if (m_held == 0)
         return;
     // The mark says why even when the player gave no text.
@@ -91,7 +101,7 @@ RowMark EntryMarks::mark(int slot) const
         return RowMark::Failed;
     if (slot != m_held)
         return RowMark::None;
-    return m_running ? RowMark::Playing : RowMark::Stopped;
+    return m_state;
 }
 
 QString EntryMarks::failure(int slot) const

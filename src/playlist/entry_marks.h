@@ -8,7 +8,8 @@
 /// What the list shows beside an entry's text.
 enum class RowMark {
     None,
-    Playing, // the player holds this entry and plays it (or is paused in it)
+    Playing, // the player holds this entry and plays it
+    Paused,  // the player holds this entry, paused
     Stopped, // the player holds this entry, stopped: play starts it from the beginning
     Failed,  // the player could not play this entry (the reason is kept with the mark)
 };
@@ -27,6 +28,8 @@ public:
     void handedOver(int slot);
     void playerRuns();
     void playerStopped();
+    /// The player paused, or played on from a pause.
+    void playerPaused(bool paused);
     /// The player's entry began playing: a failure mark it had goes.
     void started();
     /// The player's entry could not be played; message is the player's text saying why.
@@ -52,10 +55,11 @@ public:
 
 private:
     void notify(int slot);
+    void setState(RowMark state);
 
     std::vector<QString> m_failures; // by slot; empty: no failure mark
     int m_held = 0;
-    bool m_running = false;
+    RowMark m_state = RowMark::Stopped; // of the held entry: Playing, Paused or Stopped
     int m_skipped = 0;
     QString m_lastSkip;
     std::function<void(int)> m_changed;

@@ -153,6 +153,11 @@ void Module1::mediaStarted()
     m_marks.started();
 }
 
+void Module1::mediaPaused(bool paused)
+{
+    m_marks.playerPaused(paused);
+}
+
 void Module1::MediaSetFile(const QString &path)
 {
     m_mediaPlayer1.setFileName(path);

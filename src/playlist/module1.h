@@ -43,6 +43,8 @@ public:
     void mediaEnded(int result, const QString &failure = QString());
     /// The player began playing the media it was given.
     void mediaStarted();
+    /// The player paused, or played on from a pause.
+    void mediaPaused(bool paused);
 
     // Player requests.
     void MediaSetFile(const QString &path);

@@ -94,6 +94,10 @@ TEST_F(PlaylistMarksWindow, SkippedFilesAreMarkedWithWhyAndNoted)
     EXPECT_EQ(tip(1), QStringLiteral("再生中"));
     EXPECT_TRUE(player->note().isEmpty()) << "removing is a command of the user's";
 
+    form.pause();
+    ASSERT_TRUE(player->isPaused());
+    EXPECT_EQ(tip(1), QStringLiteral("一時停止中"));
+    EXPECT_EQ(player->nowPlayingText(), QStringLiteral("一時停止中: tone.mp3"));
     trigger("stop");
     EXPECT_EQ(tip(1), QStringLiteral("停止中"));
     EXPECT_TRUE(player->nowPlayingText().isEmpty());

@@ -18,7 +18,7 @@ static void PrintTo(const QString &s, std::ostream *os)
 
 static void PrintTo(RowMark mark, std::ostream *os)
 {
-    static const char *names[] = {"None", "Playing", "Stopped", "Failed"};
+    static const char *names[] = {"None", "Playing", "Paused", "Stopped", "Failed"};
     *os << names[static_cast<int>(mark)];
 }
 
@@ -61,17 +61,28 @@ protected:
 
 using M = RowMark;
 
-TEST_F(Marks, TheEntryThePlayerHoldsIsMarkedWhilePlayingAndStopped)
+TEST_F(Marks, TheEntryThePlayerHoldsIsMarkedWhilePlayingPausedAndStopped)
 {
     addEntries(3);
     EXPECT_EQ(marks(), (std::vector<M>{M::None, M::None, M::None}));
 
     f.module1.ListNextFile();
     EXPECT_EQ(marks(), (std::vector<M>{M::Playing, M::None, M::None}));
+    f.module1.mediaPaused(true);
+    EXPECT_EQ(marks(), (std::vector<M>{M::Paused, M::None, M::None}));
+    f.module1.MediaPlay(); // plays on from the pause
+    EXPECT_EQ(marks(), (std::vector<M>{M::Playing, M::None, M::None}));
+    f.module1.mediaPaused(true);
     f.module1.MediaStop();
+    EXPECT_EQ(marks(), (std::vector<M>{M::Stopped, M::None, M::None}));
+    f.module1.mediaPaused(false); // a pause that a stop ended says nothing more
     EXPECT_EQ(marks(), (std::vector<M>{M::Stopped, M::None, M::None}));
     f.module1.MediaPlay();
     EXPECT_EQ(marks(), (std::vector<M>{M::Playing, M::None, M::None}));
+    f.module1.mediaPaused(true);
+    f.module1.ListNextFile(); // a new file ends the pause
+    EXPECT_EQ(marks(), (std::vector<M>{M::None, M::Playing, M::None}));
+    f.module1.ListPrevFile();
 
     f.list.selected = 2;
     f.module1.listDoubleClick();

@@ -335,6 +335,8 @@ void Form1::connectEvents()
         m_layout->setPlayerShows(MediaPlayer1->hasPicture(), !MediaPlayer1->message().isEmpty());
     };
     connect(MediaPlayer1, &VlcMediaPlayer::started, this, [this] { m_module1.mediaStarted(); });
+    connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this,
+            [this](bool paused) { m_module1.mediaPaused(paused); });
     connect(MediaPlayer1, &VlcMediaPlayer::started, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::seekedFromStrip, this, &Form1::seeked);

@@ -105,6 +105,11 @@ void drawGlyph(QPainter &p, const QString &key)
         p.setPen(QPen(QColor(0x14, 0x3d, 0x24), 0.8));
         p.setBrush(QColor(0x3c, 0xd0, 0x70));
         p.drawPolygon(QPolygonF{QPointF(4, 2.5), QPointF(4, 13.5), QPointF(13.5, 8)});
+    } else if (key == QLatin1String("mark-paused")) {
+        p.setPen(QPen(QColor(0x14, 0x3d, 0x24), 0.8));
+        p.setBrush(QColor(0x3c, 0xd0, 0x70));
+        p.drawRect(QRectF(3.5, 3, 3.5, 10));
+        p.drawRect(QRectF(9, 3, 3.5, 10));
     } else if (key == QLatin1String("mark-stopped")) {
         p.setPen(QPen(QColor(0x30, 0x30, 0x30), 0.8));
         p.setBrush(QColor(0xb0, 0xb8, 0xc0));

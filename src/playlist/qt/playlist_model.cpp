@@ -8,6 +8,7 @@
 
 PlaylistModel::PlaylistModel(QObject *parent)
     : QAbstractListModel(parent), m_playingIcon(glyphIcon(QStringLiteral("mark-playing"))),
+      m_pausedIcon(glyphIcon(QStringLiteral("mark-paused"))),
       m_stoppedIcon(glyphIcon(QStringLiteral("mark-stopped"))),
       m_failedIcon(glyphIcon(QStringLiteral("mark-failed")))
 {}
@@ -47,6 +48,8 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
             return QVariant();
         case RowMark::Playing:
             return m_playingIcon;
+        case RowMark::Paused:
+            return m_pausedIcon;
         case RowMark::Stopped:
             return m_stoppedIcon;
         case RowMark::Failed:
@@ -72,6 +75,8 @@ QString PlaylistModel::markText(int row) const
         return QString();
     case RowMark::Playing:
         return QStringLiteral("再生中");
+    case RowMark::Paused:
+        return QStringLiteral("一時停止中");
     case RowMark::Stopped:
         return QStringLiteral("停止中");
     case RowMark::Failed:

@@ -31,6 +31,7 @@ private:
     int m_rowCount = 0;
     // Drawn when first shown; shared by every row that carries the mark.
     QIcon m_playingIcon;
+    QIcon m_pausedIcon;
     QIcon m_stoppedIcon;
     QIcon m_failedIcon;
 };
