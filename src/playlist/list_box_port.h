@@ -13,4 +13,6 @@ public:
     virtual int selectedRow() const = 0;
     /// Makes row the selected row and shows it highlighted.
     virtual void selectRow(int row) = 0;
+    /// Shows row afresh (its mark changed); the rows and the selection stay as they are.
+    virtual void updateRow(int /*row*/) {}
 };

@@ -1,5 +1,7 @@
 #include "playlist/module1.h"
 
+#include <QScopedValueRollback>
+
 #include "platform/local_path.h"
 #include "platform/resume_next.h"
 #include "playback/media_player_port.h"
@@ -11,11 +13,29 @@ const QChar kSeparator = QLatin1Char('/');
 } // namespace
 
 Module1::Module1(ListBoxPort &list1, MediaPlayerPort &mediaPlayer1)
-    : m_list1(list1), m_mediaPlayer1(mediaPlayer1)
+    : m_list1(list1), m_mediaPlayer1(mediaPlayer1), m_marks(kMaxEntries, [this](int slot) {
+          // A mark changes one row; the rows, and the selection, stay as they are.
+          if (slot <= lngFileCount)
+              m_list1.updateRow(slot - 1);
+      })
 {}
+
+void Module1::userCommand()
+{
+    // The advance at the end of a stream is no command of the user's.
+    if (!m_inEndOfStream)
+        m_marks.clearNote();
+}
+
+void Module1::handOver(int slot)
+{
+    MediaSetFile(entry(slot));
+    m_marks.handedOver(slot);
+}
 
 bool Module1::ListAddFile(const QString &path)
 {
+    userCommand();
     if (lngFileCount >= kMaxEntries)
         return false;
     strFiles[static_cast<size_t>(lngFileCount + 1)] = path;
@@ -38,10 +58,12 @@ QString Module1::rowText(int row) const
 
 void Module1::remOne()
 {
+    userCommand();
     const int row = m_list1.selectedRow();
     if (lngFileCount == 0)
         return;
     const int k = row < 0 ? 1 : row + 1;
+    m_marks.removed(k, lngFileCount);
     for (int i = k; i <= lngFileCount - 1; ++i)
         strFiles[static_cast<size_t>(i)] = std::move(strFiles[static_cast<size_t>(i + 1)]);
     strFiles[static_cast<size_t>(lngFileCount)].clear();
@@ -51,6 +73,8 @@ void Module1::remOne()
 
 void Module1::remAll()
 {
+    userCommand();
+    m_marks.removedAll(lngFileCount);
     for (int i = 1; i <= lngFileCount; ++i)
         strFiles[static_cast<size_t>(i)].clear();
     lngFileCount = 0;
@@ -61,6 +85,7 @@ void Module1::ListNextFile()
 {
     // A move asked for by the user starts a fresh lap for the end-of-stream guard.
     m_failedInRow = 0;
+    userCommand();
     if (lngFileCount < 1)
         return;
     int k = lngNowIndex + 1;
@@ -72,13 +97,14 @@ void Module1::ListNextFile()
         k = 1;
     lngNowIndex = k;
     m_list1.selectRow(k - 1);
-    MediaSetFile(entry(k));
+    handOver(k);
     MediaPlay();
 }
 
 void Module1::ListPrevFile()
 {
     m_failedInRow = 0;
+    userCommand();
     if (lngFileCount < 2)
         return;
     int k = lngNowIndex - 1;
@@ -88,28 +114,48 @@ void Module1::ListPrevFile()
         k = lngFileCount;
     lngNowIndex = k;
     m_list1.selectRow(k - 1);
-    MediaSetFile(entry(k));
+    handOver(k);
     MediaPlay();
 }
 
 void Module1::listDoubleClick()
 {
+    userCommand();
     const int slot = m_list1.selectedRow() + 1;
     if (slot < 0 || slot > kMaxEntries)
         return;
-    MediaSetFile(entry(slot));
+    handOver(slot);
     lngNowIndex = slot;
     m_failedInRow = 0;
 }
 
-void Module1::mediaEnded(int result)
+void Module1::mediaEnded(int result, const QString &failure)
 {
+    if (result != 0)
+        m_marks.failed(failure);
+    else
+        m_marks.playerStopped();
     m_failedInRow = result == 0 ? 0 : m_failedInRow + 1;
     if (m_failedInRow > 0 && m_failedInRow >= lngFileCount)
         return;
+    if (result != 0)
+        m_marks.skipped(failure);
     const int failedInRow = m_failedInRow;
-    ListNextFile();
+    {
+        const QScopedValueRollback<bool> inEndOfStream(m_inEndOfStream, true);
+        ListNextFile();
+    }
     m_failedInRow = failedInRow;
+}
+
+void Module1::mediaStarted()
+{
+    m_marks.started();
+}
+
+void Module1::mediaPaused(bool paused)
+{
+    m_marks.playerPaused(paused);
 }
 
 void Module1::MediaSetFile(const QString &path)
@@ -119,17 +165,23 @@ void Module1::MediaSetFile(const QString &path)
 
 void Module1::MediaPlay()
 {
+    userCommand();
     resumeNext([this] { m_mediaPlayer1.play(); });
+    m_marks.playerRuns();
 }
 
 void Module1::MediaStop()
 {
+    userCommand();
     m_mediaPlayer1.stop();
+    m_marks.playerStopped();
 }
 
 void Module1::MediaClose()
 {
+    userCommand();
     m_mediaPlayer1.close();
+    m_marks.handedOver(0);
 }
 
 QString PathFileName(const QString &path)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "playlist/entry_marks.h"
+
 class ListBoxPort;
 class MediaPlayerPort;
 
@@ -36,8 +38,13 @@ public:
     /// The end-of-stream event of the player: moves on to the next entry. result is non-zero
     /// when the media could not be played; once a whole lap of the playlist has failed in a
     /// row it stops moving on, so that a playlist of unplayable files never spins. A next or
-    /// previous asked for by the user starts a new lap.
-    void mediaEnded(int result);
+    /// previous asked for by the user starts a new lap. failure is the player's text saying
+    /// why the media could not be played.
+    void mediaEnded(int result, const QString &failure = QString());
+    /// The player began playing the media it was given.
+    void mediaStarted();
+    /// The player paused, or played on from a pause.
+    void mediaPaused(bool paused);
 
     // Player requests.
     void MediaSetFile(const QString &path);
@@ -51,16 +58,27 @@ public:
     /// The path of the current entry; empty when none is current or its slot is empty.
     const QString &currentPath() const { return entry(lngNowIndex); }
 
+    /// The marks beside the rows: the entry the player holds and the ones it could not play.
+    const EntryMarks &marks() const { return m_marks; }
+    /// The mark of row r of List1.
+    RowMark rowMark(int row) const { return m_marks.mark(row + 1); }
+
 private:
+    /// The user gave a command: the note on skipped files has been seen.
+    void userCommand();
+    void handOver(int slot);
+
     // Slot 0 and every slot above the last entry stay empty, so that an empty slot marks
     // either end of the playlist.
     std::array<QString, kMaxEntries + 1> strFiles;
     int lngFileCount = 0;
     int lngNowIndex = 0;
     int m_failedInRow = 0;
+    bool m_inEndOfStream = false;
 
     ListBoxPort &m_list1;
     MediaPlayerPort &m_mediaPlayer1;
+    EntryMarks m_marks;
 };
 
 /// The file-name part of path: the text after its last "/", looked for among the last

@@ -382,6 +382,33 @@ TEST_F(PlayerTest, PlaylistPlaysItsItemsInOrderAsOneEntry)
     EXPECT_TRUE(player->message().isEmpty());
 }
 
+// The line over the control strip names what plays from its start until it ends or stops: a
+// playlist's item with the playlist's name, and nothing for a file that never starts.
+TEST_F(PlayerTest, TheLineOverTheStripNamesWhatPlays)
+{
+    QStringList named;
+    connect(player.get(), &VlcMediaPlayer::started, [&] { named << player->nowPlayingText(); });
+    const QString list = media->makePlaylist("named.asx", {"clip.mp3", "clip.au"});
+
+    player->setFileName(list);
+    EXPECT_EQ(waitForEnd(), 0);
+    EXPECT_EQ(named, QStringList({QStringLiteral("再生中: clip.mp3（named.asx）"),
+                                  QStringLiteral("再生中: clip.au（named.asx）")}));
+    EXPECT_TRUE(player->nowPlayingText().isEmpty()) << "gone at the end";
+
+    player->setFileName(media->filePath("clip.avi"));
+    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+    EXPECT_EQ(player->nowPlayingText(), QStringLiteral("再生中: clip.avi"));
+    player->stop();
+    EXPECT_TRUE(player->nowPlayingText().isEmpty()) << "gone at a stop";
+
+    const QString broken = media->writeFile("named-broken.mpg", TestMediaFolder::noise(50000));
+    player->setFileName(broken);
+    EXPECT_NE(waitForEnd(), 0);
+    EXPECT_TRUE(player->nowPlayingText().isEmpty());
+    EXPECT_EQ(named.size(), 3);
+}
+
 // A file name is bytes, and not always UTF-8: a folder listing finds such a file and the
 // player plays it under the same name.
 TEST_F(PlayerTest, FileWhoseNameIsNotUtf8IsListedAndPlays)

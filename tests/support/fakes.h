@@ -29,6 +29,9 @@ public:
     }
     int selectedRow() const override { return selected; }
     void selectRow(int row) override { selected = row; }
+    /// Rows shown afresh without a rebuild (a mark changed), in order.
+    QList<int> updated;
+    void updateRow(int row) override { updated << row; }
 };
 
 /// MediaPlayer1 without an engine: records every request in order.

@@ -60,6 +60,8 @@ private:
 template <typename Handler> void Form1::onEvent(const char *event, Handler &&handler)
 {
     guardEvent(event, std::forward<Handler>(handler));
+    // The note on skipped files lasts until the user's next command.
+    MediaPlayer1->showNote(m_module1.marks().note());
     // Every change of the playlist or the player starts from an event handled here; the
     // media controls compare what they show and pass on only what changed.
     emit playbackChanged();
@@ -333,6 +335,9 @@ void Form1::connectEvents()
     auto updateLogo = [this] {
         m_layout->setPlayerShows(MediaPlayer1->hasPicture(), !MediaPlayer1->message().isEmpty());
     };
+    connect(MediaPlayer1, &VlcMediaPlayer::started, this, [this] { m_module1.mediaStarted(); });
+    connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this,
+            [this](bool paused) { m_module1.mediaPaused(paused); });
     connect(MediaPlayer1, &VlcMediaPlayer::started, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this, &Form1::playbackChanged);
     connect(MediaPlayer1, &VlcMediaPlayer::seekedFromStrip, this, &Form1::seeked);
@@ -407,7 +412,9 @@ void Form1::list1DblClick()
 
 void Form1::mediaPlayer1EndOfStream(int result)
 {
-    m_module1.mediaEnded(result);
+    // The player's message says why a file could not be played; the playlist keeps it with
+    // the entry, as the next file takes the player area.
+    m_module1.mediaEnded(result, MediaPlayer1->message());
     // The ended file's engine threads are gone by then: what they freed goes back to the
     // system instead of staying with the allocator for the rest of the run.
     QTimer::singleShot(kReleaseAfterEndMs, this, [] { releaseFreedMemory(); });

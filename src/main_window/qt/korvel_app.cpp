@@ -21,6 +21,7 @@
 #include "platform/process_memory.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/no_trace.h"
+#include "playback/vlc/engine_log.h"
 
 namespace {
 // Arguments are file-name bytes: those that are not UTF-8 are kept as escaped bytes.
@@ -68,6 +69,8 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
     }
 
     keepNoTrace();
+    // Sets environment variables: before the first thread.
+    quietEngineLibraries();
 
     // Video is embedded as a native X11 window; on a Wayland desktop that runs through
     // XWayland.

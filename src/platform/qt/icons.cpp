@@ -103,6 +103,29 @@ void drawGlyph(QPainter &p, const QString &key)
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF{QPointF(4, 4), QPointF(8, 8), QPointF(4, 12)});
         p.drawPolyline(QPolygonF{QPointF(9, 4), QPointF(13, 8), QPointF(9, 12)});
+    } else if (key == QLatin1String("mark-playing")) {
+        // The playlist's marks stand on the list's dark background as well as on a light
+        // one: bright fills with a dark outline.
+        p.setPen(QPen(QColor(0x14, 0x3d, 0x24), 0.8));
+        p.setBrush(QColor(0x3c, 0xd0, 0x70));
+        p.drawPolygon(QPolygonF{QPointF(4, 2.5), QPointF(4, 13.5), QPointF(13.5, 8)});
+    } else if (key == QLatin1String("mark-paused")) {
+        p.setPen(QPen(QColor(0x14, 0x3d, 0x24), 0.8));
+        p.setBrush(QColor(0x3c, 0xd0, 0x70));
+        p.drawRect(QRectF(3.5, 3, 3.5, 10));
+        p.drawRect(QRectF(9, 3, 3.5, 10));
+    } else if (key == QLatin1String("mark-stopped")) {
+        p.setPen(QPen(QColor(0x30, 0x30, 0x30), 0.8));
+        p.setBrush(QColor(0xb0, 0xb8, 0xc0));
+        p.drawRect(QRectF(3.5, 3.5, 9, 9));
+    } else if (key == QLatin1String("mark-failed")) {
+        p.setPen(QPen(QColor(0x5a, 0x2a, 0x00), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(0xf5, 0xa6, 0x23));
+        p.drawPolygon(QPolygonF{QPointF(8, 1.5), QPointF(15, 14.5), QPointF(1, 14.5)});
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2a, 0x1a, 0x00));
+        p.drawRect(QRectF(7.1, 5.5, 1.8, 5));
+        p.drawEllipse(QRectF(7.1, 11.4, 1.8, 1.8));
     } else if (key == QLatin1String("propa")) {
         p.setBrush(QColor(0x2e, 0x86, 0xc1));
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));

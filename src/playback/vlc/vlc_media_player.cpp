@@ -9,7 +9,9 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMetaObject>
@@ -23,7 +25,9 @@
 #include "platform/process_memory.h"
 #include "playback/entry_player.h"
 #include "playback/pulse/pulse_pcm_output.h"
+#include "playback/vlc/engine_log.h"
 #include "playback/vlc/player_control_strip.h"
+#include "playback/vlc/player_info_line.h"
 #include "playback/vlc/vlc_handles.h"
 
 namespace {
@@ -90,6 +94,7 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
     std::lock_guard<std::mutex> lock(instancesLock);
     VlcSharedInstance &slot = instances[options];
     if (!slot) {
+        quietEngineLibraries();
         std::vector<const char *> argv;
         for (const QByteArray &a : options)
             argv.push_back(a.constData());
@@ -97,6 +102,7 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
         if (!made)
             return nullptr;
         libvlc_set_user_agent(made, "Korvel", "Korvel/1.0");
+        routeEngineLog(made);
         slot = VlcSharedInstance(made, VlcInstanceRelease());
     }
     return slot;
@@ -117,6 +123,8 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     QWidget *area = nullptr;
     QLabel *messageLabel = nullptr;
     PlayerControlStrip *strip = nullptr;
+    PlayerInfoLine *info = nullptr;
+    QString playingName; // what started last, until it ends or is stopped
     QVBoxLayout *layout = nullptr;
 
     int displaySize = 0;
@@ -194,6 +202,7 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     void revealControls(bool pointer);
     void hideIdleControls();
     void pointerAt(const QPoint &global);
+    void showNowPlaying(bool started);
 };
 
 VlcMediaPlayer::VlcMediaPlayer(QWidget *parent) : VlcMediaPlayer(Options{}, parent) {}
@@ -294,19 +303,25 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
     connect(&d->controlsIdle, &QTimer::timeout, this, [this] { d->hideIdleControls(); });
     d->pointerPoll.setInterval(kPointerPoll);
     connect(&d->pointerPoll, &QTimer::timeout, this, [this] { d->pointerAt(QCursor::pos()); });
+    d->info = new PlayerInfoLine(this);
+    d->info->setObjectName(QStringLiteral("infoLine"));
 
     auto *layout = new QVBoxLayout(this);
     d->layout = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(d->area, 1);
+    layout->addWidget(d->info);
     layout->addWidget(d->strip);
     if (parent)
         parent->installEventFilter(this);
 
     d->entry = std::make_unique<EntryPlayer>(*d, options.limits);
     connect(d->entry.get(), &EntryPlayer::endOfStream, this, &VlcMediaPlayer::endOfStream);
+    connect(d->entry.get(), &EntryPlayer::started, this, [this] { d->showNowPlaying(true); });
     connect(d->entry.get(), &EntryPlayer::started, this, &VlcMediaPlayer::started);
+    connect(d->entry.get(), &EntryPlayer::endOfStream, this, [this] { d->showNowPlaying(false); });
+    connect(this, &VlcMediaPlayer::pausedChanged, this, [this] { d->showNowPlaying(false); });
     connect(d->entry.get(), &EntryPlayer::pictureChanged, this, &VlcMediaPlayer::pictureChanged);
     connect(d->entry.get(), &EntryPlayer::messageChanged, this, [this](const QString &text) {
         d->messageLabel->setText(text);
@@ -337,6 +352,9 @@ void VlcMediaPlayer::setFileName(const QString &path)
 {
     d->entry->setFileName(path);
     d->showPlayState();
+    // Nothing of the new file has started yet.
+    d->playingName.clear();
+    d->showNowPlaying(false);
 }
 
 void VlcMediaPlayer::play()
@@ -354,12 +372,29 @@ void VlcMediaPlayer::stop()
 {
     d->entry->stop();
     d->showPlayState();
+    d->showNowPlaying(false);
 }
 
 void VlcMediaPlayer::close()
 {
     d->entry->close();
     d->showPlayState();
+    d->showNowPlaying(false);
+}
+
+void VlcMediaPlayer::showNote(const QString &text)
+{
+    d->info->showNote(text);
+}
+
+QString VlcMediaPlayer::note() const
+{
+    return d->info->note();
+}
+
+QString VlcMediaPlayer::nowPlayingText() const
+{
+    return d->info->nowPlaying();
 }
 
 void VlcMediaPlayer::setDisplaySize(int size)
@@ -371,6 +406,7 @@ void VlcMediaPlayer::setDisplaySize(int size)
     d->applyScale();
     // Full screen is the picture alone, with the strip over it while the pointer moves.
     d->setOverlay(size == 3);
+    d->info->setHidden(size == 3);
     if (old != 3 && size == 3)
         emit fullScreenChanged(true);
     else if (old == 3 && size != 3)
@@ -488,6 +524,8 @@ bool VlcMediaPlayer::Private::open(const MediaAddress &item, SoundRoute route, b
         current.reset();
     if (!current)
         return false;
+    if (const QByteArray hw = hardwareDecoderOption(); !hw.isEmpty())
+        libvlc_media_add_option(current.get(), hw.constData());
     if (startAtMs > 0) {
         const QByteArray option =
             ":start-time=" + QByteArray::number(static_cast<double>(startAtMs) / 1000.0, 'f', 3);
@@ -797,6 +835,30 @@ void VlcMediaPlayer::Private::clearArea()
 {
     if (videoOutput && area->isVisible())
         area->repaint();
+}
+
+// Names what plays in the line over the strip: the item that started (a playlist's item with
+// the playlist's name), while it runs.
+void VlcMediaPlayer::Private::showNowPlaying(bool started)
+{
+    if (!entry->isRunning()) {
+        playingName.clear();
+    } else if (started) {
+        const QString item = entry->nowPlaying();
+        const QString file = displayPath(QFileInfo(entry->fileName()).fileName());
+        const bool local = QFileInfo(item).isAbsolute();
+        QString name = local ? displayPath(QFileInfo(item).fileName()) : item;
+        if (QDir::cleanPath(item) != QDir::cleanPath(entry->fileName()))
+            name += QStringLiteral("（%1）").arg(file);
+        playingName = name;
+    }
+    if (playingName.isEmpty()) {
+        info->showNowPlaying(QString());
+        return;
+    }
+    info->showNowPlaying(
+        (q->isPaused() ? QStringLiteral("一時停止中: ") : QStringLiteral("再生中: ")) +
+        playingName);
 }
 
 void VlcMediaPlayer::Private::applyScale()

@@ -52,6 +52,12 @@ public:
     QString nowPlaying() const;
     /// The message shown in the player area (a file that cannot be played); empty when none.
     QString message() const;
+    /// Shows a short note over the control strip (files that were skipped); empty takes it
+    /// away.
+    void showNote(const QString &text);
+    QString note() const;
+    /// What the line over the control strip says plays ("再生中: name"); empty when nothing.
+    QString nowPlayingText() const;
 
 signals:
     /// The current media ended (emitted on the UI thread). result is 0 when it played,
