@@ -3,6 +3,10 @@
 #include <QFileDialog>
 #include <QWidget>
 
+QtFolderDialog::QtFolderDialog(std::shared_ptr<LastFolder> lastFolder)
+    : m_lastFolder(std::move(lastFolder))
+{}
+
 std::optional<QUrl> QtFolderDialog::browseForFolder(const BrowseInfo &info)
 {
     // Without an owner the dialog is still modal to the whole program, so no command can
@@ -11,10 +15,12 @@ std::optional<QUrl> QtFolderDialog::browseForFolder(const BrowseInfo &info)
     const QStringList schemes{QStringLiteral("file"), QStringLiteral("smb"),
                               QStringLiteral("sftp"), QStringLiteral("ftp"),
                               QStringLiteral("davs"), QStringLiteral("dav")};
-    const QUrl url = QFileDialog::getExistingDirectoryUrl(owner, info.title,
-                                                          QUrl::fromLocalFile(info.rootFolder),
-                                                          QFileDialog::ShowDirsOnly, schemes);
+    const QUrl url = QFileDialog::getExistingDirectoryUrl(
+        owner, info.title, QUrl::fromLocalFile(m_lastFolder->startIn(info.rootFolder)),
+        QFileDialog::ShowDirsOnly, schemes);
     if (url.isEmpty())
         return std::nullopt;
+    if (url.isLocalFile())
+        m_lastFolder->remember(url.toLocalFile());
     return url;
 }
