@@ -191,7 +191,7 @@ TEST_F(Form1Framed, SplitterTakesHoldAFewPixelsEitherSide)
     ASSERT_NE(video, nullptr);
     ASSERT_NE(video->windowHandle(), nullptr) << "the video is a native window of its own";
     const int listWidth = list->width();
-    const int reach = 4; // 60 twips
+    const int reach = 6; // 90 twips
 
     // Just left of the bar, over the list: drag it 30 pixels right.
     QPoint at = splitter->mapTo(&form1, QPoint(-reach, splitter->height() / 2));

@@ -57,7 +57,7 @@ SplitterBar::SplitterBar(QWidget *parent) : QLabel(parent)
 
 SplitterBar::~SplitterBar()
 {
-    delete m_grip;
+    delete m_grip.data();
 }
 
 void SplitterBar::takeHold(double x)
@@ -87,6 +87,8 @@ void SplitterBar::placeGrip()
     m_grip->setGeometry(geometry().adjusted(-reach, 0, reach, 0));
     m_grip->setVisible(isVisible());
     m_grip->raise();
+    if (m_edgeOwner)
+        m_grip->stackUnder(m_edgeOwner);
 }
 
 void SplitterBar::watchEdgeOf(QWidget *widget)
@@ -94,6 +96,11 @@ void SplitterBar::watchEdgeOf(QWidget *widget)
     // Moves without a button held are needed to show the resize arrows over the edge.
     widget->setMouseTracking(true);
     widget->installEventFilter(this);
+    QWidget *owner = widget;
+    while (owner && owner->parentWidget() != parentWidget())
+        owner = owner->parentWidget();
+    m_edgeOwner = owner;
+    placeGrip();
 }
 
 bool SplitterBar::eventFilter(QObject *watched, QEvent *event)

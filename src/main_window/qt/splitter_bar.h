@@ -12,7 +12,8 @@ class SplitterGrip;
 ///
 /// The bar is drawn at its own narrow width, but the pointer takes hold of it a few pixels
 /// either side too: over the list and the gap through a transparent grip that follows the
-/// bar, over the video (a native window above everything else) through watchEdgeOf().
+/// bar, over the video through watchEdgeOf(). The grip stays under the video: a window of
+/// ours over it would hide a strip of the picture.
 class SplitterBar : public QLabel {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
     ~SplitterBar() override;
 
     /// How far either side of the bar the pointer takes hold of it, in twips.
-    static constexpr double kGrabTwips = 60;
+    static constexpr double kGrabTwips = 90;
 
     /// Lets the pointer take hold of the bar where widget (a native window beside the bar)
     /// reaches into the grab area.
@@ -52,7 +53,10 @@ private:
     void moveHeld(double x);
     void placeGrip();
 
-    SplitterGrip *m_grip = nullptr;
+    /// A sibling: the parent may delete it first (raising a widget reorders the children).
+    QPointer<SplitterGrip> m_grip;
     double m_holdOffset = 0;
+    /// The widget beside the bar that holds the watched edge; the grip stays under it.
+    QPointer<QWidget> m_edgeOwner;
     QList<QPointer<QWidget>> m_edgeCursorSet;
 };
