@@ -148,6 +148,8 @@ TEST_F(MediaFolder, FolderDialogStartsAtTheRootAndReturnsTheFolder)
         EXPECT_EQ(d->windowTitle(), info.title);
         EXPECT_EQ(d->directory().absolutePath(), dir.path());
         EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+        // The menus' word for a folder, not Qt's.
+        EXPECT_EQ(d->labelText(QFileDialog::FileName), QStringLiteral("フォルダ:"));
         type(d, QStringLiteral("動画"));
         static_cast<QDialog *>(d)->accept();
     });

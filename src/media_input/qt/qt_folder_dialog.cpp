@@ -15,9 +15,17 @@ std::optional<QUrl> QtFolderDialog::browseForFolder(const BrowseInfo &info)
     const QStringList schemes{QStringLiteral("file"), QStringLiteral("smb"),
                               QStringLiteral("sftp"), QStringLiteral("ftp"),
                               QStringLiteral("davs"), QStringLiteral("dav")};
-    const QUrl url = QFileDialog::getExistingDirectoryUrl(
-        owner, info.title, QUrl::fromLocalFile(m_lastFolder->startIn(info.rootFolder)),
-        QFileDialog::ShowDirsOnly, schemes);
+    QFileDialog dialog(owner, info.title);
+    dialog.setObjectName(QStringLiteral("folderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setSupportedSchemes(schemes);
+    dialog.setDirectoryUrl(QUrl::fromLocalFile(m_lastFolder->startIn(info.rootFolder)));
+    // Qt's own dialog names the field with its word for a folder; the menus say フォルダ.
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("フォルダ:"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QUrl url = dialog.selectedUrls().value(0);
     if (url.isEmpty())
         return std::nullopt;
     if (url.isLocalFile())
