@@ -40,7 +40,7 @@ libVLC, one file after another.")
 # MIDI sound font, a Japanese font, Qt's Japanese translation and Qt's platform plug-ins.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libvlc-bin, vlc-plugin-base, vlc-plugin-video-output, vlc-plugin-fluidsynth, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, qt6-translations-l10n, qt6-qpa-plugins")
+    "libvlc-bin, vlc-plugin-base, vlc-plugin-video-output, vlc-plugin-fluidsynth, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 # Directories in the package are 0755 whatever the builder's umask.

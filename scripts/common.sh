@@ -6,9 +6,9 @@ KORVEL_BUILD=${KORVEL_BUILD:-$KORVEL_ROOT/build}
 
 KORVEL_BUILD_PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev libvlc-dev libpulse-dev librsvg2-bin"
 KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libpulse0 qt6-qpa-plugins libvlc5 libvlc-bin vlc-plugin-base
-    vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic
+    vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic fonts-dejavu-core
     qt6-translations-l10n"
-KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus ffmpeg pulseaudio pulseaudio-utils desktop-file-utils
+KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus openbox x11-utils ffmpeg pulseaudio pulseaudio-utils desktop-file-utils
     appstream shared-mime-info"
 # package.sh: the Debian tools, and what it needs to start the installed program.
 KORVEL_PACKAGE_PACKAGES="dpkg-dev file lintian desktop-file-utils xvfb xauth dbus xdotool"

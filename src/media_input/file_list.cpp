@@ -8,6 +8,25 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// The reason goes into a message to the user: Japanese, in the menus' words, where the
+// system's own text is English and says "directory".
+QString folderErrorReason(const std::error_code &ec)
+{
+    if (ec == std::errc::no_such_file_or_directory)
+        return QStringLiteral("フォルダが見つかりません");
+    if (ec == std::errc::not_a_directory)
+        return QStringLiteral("フォルダではありません");
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return QStringLiteral("読み取りが許可されていません");
+    if (ec == std::errc::too_many_symbolic_link_levels)
+        return QStringLiteral("リンクが循環しています");
+    if (ec == std::errc::io_error)
+        return QStringLiteral("読み取り中にエラーが起きました");
+    return QStringLiteral("システムのエラー（番号 %1）").arg(ec.value());
+}
+} // namespace
+
 FolderListError::FolderListError(const QString &folder, const QString &reason)
     : PlatformError(QStringLiteral("cannot list folder %1: %2").arg(folder, reason)),
       m_folder(folder), m_reason(reason)
@@ -21,7 +40,7 @@ void FileList::setPath(const QString &path)
     // escaped bytes, so that the same file can be named to the system again.
     const fs::path folder(localPathBytes(path).toStdString());
     auto fail = [&path](const std::error_code &ec) {
-        throw FolderListError(path, QString::fromLocal8Bit(ec.message()));
+        throw FolderListError(path, folderErrorReason(ec));
     };
 
     std::error_code ec;

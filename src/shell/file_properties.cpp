@@ -192,7 +192,7 @@ QList<PropertyRow> mediaRows(const MediaDetails &details, qint64 fileSize)
     }
     if (details.playlistItems > 0 && details.audio.isEmpty() && details.video.isEmpty())
         return {
-            {QStringLiteral("再生リスト"), QStringLiteral("%1 項目").arg(details.playlistItems)}};
+            {QStringLiteral("プレイリスト"), QStringLiteral("%1 項目").arg(details.playlistItems)}};
     return {{kDuration, durationText(details.durationMs)},
             {kVideo, videoText(details.video)},
             {kAudio, audioText(details.audio)},

@@ -425,6 +425,15 @@ TEST_F(Form1Test, KeyboardMovesTheSplitterAndEnterPlaysTheRow)
     QTest::keyClick(list1(), Qt::Key_Return);
     EXPECT_EQ(form.module1().nowIndex(), 3);
     EXPECT_EQ(playerFile(), path(3));
+
+    // With no row selected Enter hands nothing over: the file in the player stays.
+    list1()->clearSelection();
+    ASSERT_EQ(selectedRow(), -1);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(list1(), key);
+        EXPECT_EQ(form.module1().nowIndex(), 3);
+        EXPECT_EQ(playerFile(), path(3));
+    }
 }
 
 // The real engine: the player's keys act while the list has the focus, and leave the keys of

@@ -83,14 +83,21 @@ TEST_F(FileListFolder, UnreadableFolderFailsWithReasonAndKeepsLastListing)
 {
     file1.setPath(dir.path());
     const int before = file1.ListCount();
-    for (const QString &bad : {dir.filePath(QStringLiteral("missing")),
-                               dir.filePath(QStringLiteral("notes.txt")), QString()}) {
+    // The reason reaches the user: in Japanese, in the menus' word for a folder.
+    const struct {
+        QString bad;
+        QString reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing")), QStringLiteral("フォルダが見つかりません")},
+        {dir.filePath(QStringLiteral("notes.txt")), QStringLiteral("フォルダではありません")},
+        {QString(), QStringLiteral("フォルダが見つかりません")}};
+    for (const auto &[bad, reason] : cases) {
         try {
             file1.setPath(bad);
             ADD_FAILURE() << "listed " << bad.toStdString();
         } catch (const FolderListError &e) {
             EXPECT_EQ(e.folder(), bad);
-            EXPECT_FALSE(e.reason().isEmpty());
+            EXPECT_EQ(e.reason(), reason) << bad.toStdString();
         }
         EXPECT_EQ(file1.Path(), dir.path());
         EXPECT_EQ(file1.ListCount(), before);

@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
+#include "media_input/last_folder.h"
 #include "media_input/media_patterns.h"
 #include "media_input/qt/qt_folder_dialog.h"
 #include "media_input/qt/qt_media_input.h"
@@ -145,6 +148,8 @@ TEST_F(MediaFolder, FolderDialogStartsAtTheRootAndReturnsTheFolder)
         EXPECT_EQ(d->windowTitle(), info.title);
         EXPECT_EQ(d->directory().absolutePath(), dir.path());
         EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+        // The menus' word for a folder, not Qt's.
+        EXPECT_EQ(d->labelText(QFileDialog::FileName), QStringLiteral("フォルダ:"));
         type(d, QStringLiteral("動画"));
         static_cast<QDialog *>(d)->accept();
     });
@@ -153,6 +158,85 @@ TEST_F(MediaFolder, FolderDialogStartsAtTheRootAndReturnsTheFolder)
 
     whenShown<QFileDialog>([](QFileDialog *d) { d->reject(); });
     EXPECT_EQ(folderDialog.browseForFolder(info), std::nullopt);
+}
+
+TEST_F(MediaFolder, BothDialogsStartWhereTheUserLastWasInThisRun)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("動画")));
+    const QString videos = dir.filePath(QStringLiteral("動画"));
+    auto lastFolder = std::make_shared<LastFolder>();
+    QtOpenFileDialog commonDialog1(&mainWindow, lastFolder);
+    QtFolderDialog folderDialog(lastFolder);
+    BrowseInfo info;
+    info.rootFolder = QDir::homePath();
+
+    // A folder chosen in the folder dialog: the open-file dialog starts in it.
+    whenShown<QFileDialog>([&](QFileDialog *d) {
+        d->setDirectory(dir.path());
+        type(d, QStringLiteral("動画"));
+        static_cast<QDialog *>(d)->accept();
+    });
+    ASSERT_TRUE(folderDialog.browseForFolder(info));
+    QString startedIn;
+    whenShown<QFileDialog>([&](QFileDialog *d) {
+        startedIn = d->directory().absolutePath();
+        d->setDirectory(dir.path());
+        type(d, QStringLiteral("CLIP.MPG"));
+        static_cast<QDialog *>(d)->accept();
+    });
+    ASSERT_EQ(commonDialog1.showOpen(openFileFilter(AddFileSource::Menu)),
+              dir.filePath(QStringLiteral("CLIP.MPG")));
+    EXPECT_EQ(startedIn, videos);
+
+    // The folder of the file chosen there: the folder dialog starts in it.
+    whenShown<QFileDialog>([&](QFileDialog *d) {
+        startedIn = d->directory().absolutePath();
+        d->reject();
+    });
+    EXPECT_EQ(folderDialog.browseForFolder(info), std::nullopt);
+    EXPECT_EQ(startedIn, dir.path());
+
+    // A cancelled dialog changes nothing; a folder gone since is no place to start.
+    lastFolder->remember(videos);
+    ASSERT_TRUE(QDir(videos).removeRecursively());
+    whenShown<QFileDialog>([&](QFileDialog *d) {
+        startedIn = d->directory().absolutePath();
+        d->reject();
+    });
+    EXPECT_EQ(folderDialog.browseForFolder(info), std::nullopt);
+    EXPECT_EQ(startedIn, QDir::homePath());
+}
+
+TEST_F(MediaFolder, OpenFileDialogShowsEveryColumnInFull)
+{
+    QtOpenFileDialog commonDialog1(&mainWindow);
+    bool checked = false;
+    whenShown<QFileDialog>([&](QFileDialog *d) {
+        d->setDirectory(dir.path());
+        offeredNames(d, {"CLIP.MPG", "b.ram", "c.Mov"});
+        auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        waitUntil([&] { return view->isVisible(); });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->isVisible()) << "the detail view, with its columns";
+        QHeaderView *header = view->header();
+        EXPECT_LE(header->length(), view->viewport()->width()) << "no column out of sight";
+        const QFontMetrics metrics(view->font());
+        const int typeWidth = metrics.horizontalAdvance(QStringLiteral("ファイルフォルダ"));
+        EXPECT_GE(header->sectionSize(2), typeWidth);
+        for (int section = 0; section < header->count(); ++section) {
+            if (!header->isSectionHidden(section)) {
+                EXPECT_GE(header->sectionSize(section), header->sectionSizeHint(section))
+                    << section;
+            }
+        }
+        // The name column holds a long name.
+        EXPECT_GE(header->sectionSize(0), metrics.horizontalAdvance(QString(30, QLatin1Char('n'))));
+        checked = true;
+        d->reject();
+    });
+    commonDialog1.showOpen(openFileFilter(AddFileSource::Menu));
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(MediaFolder, MessageBoxOverTheMainWindow)

@@ -2,6 +2,7 @@
 // with a file manager of our own, and our own window when no file manager answers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -265,6 +267,28 @@ TEST_F(OwnPropertiesWindowTest, ShowsFileAndMediaDetailsWithoutBlocking)
     EXPECT_TRUE(valueOf(rows, QStringLiteral("音声")).contains(QStringLiteral("8000 Hz")));
     EXPECT_EQ(valueOf(rows, QStringLiteral("映像")), QStringLiteral("なし"));
     EXPECT_EQ(valueOf(rows, QStringLiteral("ビットレート")), QStringLiteral("128 kbps"));
+
+    // The values of the file's rows and of the media's start at one column.
+    QApplication::processEvents();
+    window->adjustSize();
+    QSet<int> valueColumns;
+    for (const PropertyRow &row : rows) {
+        const QLabel *value = nullptr;
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->accessibleName() == row.label)
+                value = label;
+        }
+        ASSERT_NE(value, nullptr) << qPrintable(row.label);
+        valueColumns << value->mapTo(window, QPoint(0, 0)).x();
+    }
+    EXPECT_EQ(valueColumns.size(), 1);
+
+    // As in a dialog, Escape closes it.
+    QPointer<PropertiesWindow> shown = window;
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
 }
 
 TEST_F(OwnPropertiesWindowTest, EachCommandOpensItsOwnWindowAndClosingDeletesIt)

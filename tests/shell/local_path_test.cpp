@@ -171,7 +171,7 @@ TEST(MediaRows, UnreadableAndPlaylist)
     playlist.parsed = true;
     playlist.playlistItems = 3;
     EXPECT_EQ(mediaRows(playlist, 10),
-              (QList<PropertyRow>{{QStringLiteral("再生リスト"), QStringLiteral("3 項目")}}));
+              (QList<PropertyRow>{{QStringLiteral("プレイリスト"), QStringLiteral("3 項目")}}));
 }
 
 TEST(MediaRows, GivenUpShowsOneLineSayingWhy)

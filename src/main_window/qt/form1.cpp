@@ -139,6 +139,8 @@ void Form1::createControls()
     Label1 = new SplitterBar(m_client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAccessibleName(QStringLiteral("プレイリストとプレーヤーの境界"));
+    if (auto *video = MediaPlayer1->findChild<QWidget *>(QStringLiteral("videoArea")))
+        Label1->watchEdgeOf(video);
 
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     MediaPlayer1->setAccessibleName(QStringLiteral("プレーヤー"));
@@ -183,6 +185,9 @@ void Form1::createMenus()
         QAction *action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
+        // Also on the window itself: full screen hides the menu bar, and a shortcut lives
+        // only while a widget that holds its action is shown.
+        addAction(action);
         return action;
     };
     auto on = [this](QAction *action, const char *event, auto handler) {
@@ -323,11 +328,15 @@ void Form1::connectEvents()
 {
     connect(List1, &QListView::doubleClicked, this,
             [this] { onEvent("List1_DblClick", [this] { list1DblClick(); }); });
-    // Enter on a row does what a double-click does, for keyboard users.
+    // Enter on a row does what a double-click does, for keyboard users. Enter is no
+    // double-click: with no row selected there is nothing to hand over, and the file that
+    // plays goes on.
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *enter = new QShortcut(QKeySequence(key), List1, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this,
-                [this] { onEvent("List1_DblClick", [this] { list1DblClick(); }); });
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (m_listBox->selectedRow() >= 0)
+                onEvent("List1_DblClick", [this] { list1DblClick(); });
+        });
     }
     connect(MediaPlayer1, &VlcMediaPlayer::endOfStream, this, [this](int result) {
         onEvent("MediaPlayer1_EndOfStream", [this, result] { mediaPlayer1EndOfStream(result); });
@@ -365,6 +374,13 @@ void Form1::connectEvents()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window manager frames the window after the first layout pass, which Qt reports as
+    // a move, not as a resize: lay out again once the outer size is known.
+    if (watched == this &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Show ||
+         event->type() == QEvent::WindowActivate) &&
+        m_layout && m_layout->outerSizeChanged())
+        onEvent("Form1_Resize", [this] { layoutPass(); });
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);

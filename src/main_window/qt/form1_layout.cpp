@@ -1,5 +1,7 @@
 #include "main_window/qt/form1_layout.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
@@ -10,21 +12,36 @@
 namespace {
 // Both edges are rounded, so that neighbouring controls that share an edge in twips share
 // it in pixels too.
-void place(QWidget *widget, const ControlGeometry &g)
+QRect pixelRect(const ControlGeometry &g)
 {
     const int left = twipsToPixels(g.left());
     const int top = twipsToPixels(g.top());
     const int right = twipsToPixels(double(g.left()) + g.width());
     const int bottom = twipsToPixels(double(g.top()) + g.height());
-    widget->setGeometry(left, top, right - left, bottom - top);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void place(QWidget *widget, const ControlGeometry &g)
+{
+    widget->setGeometry(pixelRect(g));
 }
 } // namespace
 
-QtForm1Layout::QtForm1Layout(const Form1LayoutWidgets &widgets) : m_w(widgets) {}
+QtForm1Layout::QtForm1Layout(const Form1LayoutWidgets &widgets) : m_w(widgets)
+{
+    if (auto *logo = qobject_cast<QLabel *>(m_w.Picture1))
+        m_logo = logo->pixmap();
+}
+
+bool QtForm1Layout::outerSizeChanged() const
+{
+    return m_w.Form1->frameGeometry().size() != m_outerSize;
+}
 
 void QtForm1Layout::readWindow()
 {
     const QSize outer = m_w.Form1->frameGeometry().size();
+    m_outerSize = outer;
     m_layout.W = pixelsToTwips(outer.width());
     m_layout.H = pixelsToTwips(outer.height());
     m_layout.Toolbar1.setHeight(pixelsToTwips(m_w.Toolbar1->height()));
@@ -36,13 +53,30 @@ void QtForm1Layout::applyGeometry()
     place(m_w.List1, m_layout.List1);
     place(m_w.Label1, m_layout.Label1);
     place(m_w.Text1, m_layout.Text1);
-    place(m_w.Picture1, m_layout.Picture1);
+    placeLogo();
     if (m_fullScreen) {
         // The layout keeps its nominal places; the player covers the window meanwhile.
         m_w.MediaPlayer1->setGeometry(m_w.MediaPlayer1->parentWidget()->rect());
     } else {
         place(m_w.MediaPlayer1, m_layout.MediaPlayer1);
     }
+}
+
+void QtForm1Layout::placeLogo()
+{
+    // The logo belongs to the player area: where a narrow player leaves no room for all of
+    // it, only the part over the player is shown, cut from the picture where it stands.
+    const QRect logo = pixelRect(m_layout.Picture1);
+    const QRect shown = logo.intersected(pixelRect(m_layout.MediaPlayer1));
+    m_w.Picture1->setGeometry(shown);
+    auto *label = qobject_cast<QLabel *>(m_w.Picture1);
+    if (!label || m_logo.isNull() || shown.isEmpty())
+        return;
+    const QRect part = shown.translated(-logo.topLeft());
+    if (part == m_logoPart)
+        return;
+    m_logoPart = part;
+    label->setPixmap(part == m_logo.rect() ? m_logo : m_logo.copy(part));
 }
 
 void QtForm1Layout::applyVisibility()
@@ -94,6 +128,11 @@ void QtForm1Layout::setFullScreen(bool fullScreen)
         m_saved.geometry = form1->geometry();
         m_saved.states = form1->windowState();
         m_saved.hidden.clear();
+        // The window takes the focus before the widgets go, or each hidden one would pass it
+        // on to the next in the tab chain; the banner would take it that way and select
+        // its whole text, and show its end after full screen.
+        m_saved.focus = QApplication::focusWidget();
+        form1->setFocus(Qt::OtherFocusReason);
         QList<QWidget *> toHide{form1->menuWidget(), m_w.Toolbar1, m_w.List1,     m_w.Label1,
                                 m_w.Text1,           m_w.Picture1, m_w.StatusBar1};
         toHide += m_w.others;
@@ -116,8 +155,6 @@ void QtForm1Layout::setFullScreen(bool fullScreen)
         // Without a window manager showFullScreen() leaves the size alone.
         if (screen)
             form1->setGeometry(screen->geometry());
-        // Escape must reach the window's key handling; the hidden list may have had focus.
-        form1->setFocus(Qt::OtherFocusReason);
     } else {
         m_fullScreen = false;
         form1->setWindowState(m_saved.states & ~Qt::WindowFullScreen);
@@ -131,6 +168,9 @@ void QtForm1Layout::setFullScreen(bool fullScreen)
         form1->layout()->activate();
         m_w.Picture1->raise();
         applyVisibility();
+        if (m_saved.focus && m_saved.focus->isVisible() && m_saved.focus->window() == form1)
+            m_saved.focus->setFocus(Qt::OtherFocusReason);
+        m_saved.focus = nullptr;
         // Back to the nominal places at once; the window's resize lays out again.
         resize();
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 #include "main_window/layout.h"
 
@@ -32,6 +34,9 @@ public:
     /// Resize of Form1: takes the window's outer size and the bars' heights, runs the pass
     /// and places the widgets.
     void resize();
+    /// The window's outer size differs from the one the last pass read (the window manager
+    /// has framed the window since).
+    bool outerSizeChanged() const;
     void label1MouseDown();
     void label1MouseMove(float xTwips);
     void label1MouseUp();
@@ -48,14 +53,19 @@ private:
     void readWindow();
     void applyGeometry();
     void applyVisibility();
+    void placeLogo();
 
     Form1LayoutWidgets m_w;
     Form1Layout m_layout;
     bool m_fullScreen = false;
+    QSize m_outerSize;
+    QPixmap m_logo;
+    QRect m_logoPart;
 
     struct Saved {
         QRect geometry;
         Qt::WindowStates states;
         QList<QPointer<QWidget>> hidden;
+        QPointer<QWidget> focus;
     } m_saved;
 };

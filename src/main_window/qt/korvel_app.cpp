@@ -19,6 +19,7 @@
 #include "media_input/add_paths_command.h"
 #include "platform/local_path.h"
 #include "platform/process_memory.h"
+#include "platform/qt/fonts.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/no_trace.h"
 #include "playback/vlc/engine_log.h"
@@ -103,6 +104,7 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
     }
 
     QApplication::setStyle(korvelStyle());
+    useLatinAndJapaneseFaces();
     // Korvel speaks Japanese whatever the locale, Qt's own dialogs and buttons included.
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"),

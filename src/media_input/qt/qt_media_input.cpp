@@ -1,7 +1,8 @@
 #include "media_input/qt/qt_media_input.h"
 
 QtMediaInput::QtMediaInput(QWidget *mainWindow, Module1 &module1, ListBoxPort &list1)
-    : m_commonDialog1(mainWindow), m_messages(mainWindow),
+    : m_commonDialog1(mainWindow, m_lastFolder), m_folderDialog(m_lastFolder),
+      m_messages(mainWindow),
       m_commands(module1, m_commonDialog1, m_folderDialog, m_file1, m_messages), m_module1(module1),
       m_list1(list1)
 {}

@@ -19,6 +19,7 @@ public:
     void addPaths(const QStringList &paths, bool play, UserMessagePort *messages = nullptr);
 
 private:
+    std::shared_ptr<LastFolder> m_lastFolder = std::make_shared<LastFolder>();
     QtOpenFileDialog m_commonDialog1;
     QtFolderDialog m_folderDialog;
     FileList m_file1;

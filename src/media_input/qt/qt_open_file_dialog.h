@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
+#include "media_input/last_folder.h"
 #include "media_input/open_file_dialog_port.h"
 
 class QWidget;
@@ -11,9 +14,12 @@ class QWidget;
 /// desktop's native dialogs match case-sensitively. It does not list files whose names are
 /// not UTF-8: Qt's directory iterator skips them before its model sees them, and the dialog
 /// refuses a chosen path that Qt cannot stat. The add-folder command still adds them.
+/// It starts in the folder last used in this run (shared with the folder dialog through
+/// lastFolder), and at home before that.
 class QtOpenFileDialog : public OpenFileDialogPort {
 public:
-    explicit QtOpenFileDialog(QWidget *owner);
+    explicit QtOpenFileDialog(
+        QWidget *owner, std::shared_ptr<LastFolder> lastFolder = std::make_shared<LastFolder>());
 
     QString showOpen(const QString &filterText) override;
 
@@ -22,5 +28,5 @@ public:
 
 private:
     QWidget *m_owner;
-    QString m_lastFolder;
+    std::shared_ptr<LastFolder> m_lastFolder;
 };

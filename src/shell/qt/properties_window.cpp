@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "platform/platform_error.h"
@@ -24,6 +25,7 @@ void addRows(QFormLayout *form, const QList<PropertyRow> &rows)
     }
 }
 
+// The line between the file's rows and the media's has no label and is passed over.
 QList<PropertyRow> rowsOf(const QFormLayout *form)
 {
     QList<PropertyRow> rows;
@@ -41,26 +43,30 @@ QList<PropertyRow> rowsOf(const QFormLayout *form)
 } // namespace
 
 PropertiesWindow::PropertiesWindow(const QString &path, VlcProbeInstance instance, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_fileForm(new QFormLayout), m_mediaForm(new QFormLayout),
-      m_fileSize(fileSizeOf(path))
+    : QWidget(parent, Qt::Window), m_form(new QFormLayout), m_fileSize(fileSizeOf(path))
 {
     setObjectName(QStringLiteral("PropertiesWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(propertiesTitle(path));
 
-    addRows(m_fileForm, fileRows(path));
+    // One form for the file's rows and the media's, with the line between them as a row of
+    // its own, so that all values start at the same column.
+    addRows(m_form, fileRows(path));
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
+    m_form->addRow(line);
+    m_mediaFrom = m_form->rowCount();
     auto *buttons = new QDialogButtonBox;
     QPushButton *close = buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::AcceptRole);
     close->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QWidget::close);
+    // As in a dialog, Escape closes the window.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(m_fileForm);
-    layout->addWidget(line);
-    layout->addLayout(m_mediaForm);
+    layout->addLayout(m_form);
     layout->addStretch();
     layout->addWidget(buttons);
     setMinimumWidth(420);
@@ -70,7 +76,7 @@ PropertiesWindow::PropertiesWindow(const QString &path, VlcProbeInstance instanc
             showMediaRows(mediaRows(MediaDetails{}, m_fileSize));
         return;
     }
-    addRows(m_mediaForm, pendingMediaRows());
+    addRows(m_form, pendingMediaRows());
     auto *probe = new VlcMediaProbe(std::move(instance), this);
     connect(probe, &VlcMediaProbe::finished, this,
             [this](const MediaDetails &details) { showMediaRows(mediaRows(details, m_fileSize)); });
@@ -84,14 +90,14 @@ PropertiesWindow::PropertiesWindow(const QString &path, VlcProbeInstance instanc
 
 QList<PropertyRow> PropertiesWindow::rows() const
 {
-    return rowsOf(m_fileForm) + rowsOf(m_mediaForm);
+    return rowsOf(m_form);
 }
 
 void PropertiesWindow::showMediaRows(const QList<PropertyRow> &rows)
 {
-    while (m_mediaForm->rowCount() > 0)
-        m_mediaForm->removeRow(0);
-    addRows(m_mediaForm, rows);
+    while (m_form->rowCount() > m_mediaFrom)
+        m_form->removeRow(m_mediaFrom);
+    addRows(m_form, rows);
     emit mediaDetailsShown();
 }
 

@@ -27,8 +27,9 @@ signals:
 private:
     void showMediaRows(const QList<PropertyRow> &rows);
 
-    QFormLayout *m_fileForm;
-    QFormLayout *m_mediaForm;
+    QFormLayout *m_form;
+    /// The first row of the media's details, after the file's and the line.
+    int m_mediaFrom = 0;
     qint64 m_fileSize;
 };
 
