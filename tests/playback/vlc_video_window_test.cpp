@@ -198,7 +198,9 @@ TEST_F(VideoWindow, AtFullScreenThePointerBringsTheStripOverThePictureAndStillne
     player.setDisplaySize(0);
     QTest::qWait(50);
     EXPECT_TRUE(strip->isVisible());
-    EXPECT_EQ(area->geometry().bottom() + 1, strip->geometry().top()) << "below the picture";
+    // Back in the column: under the picture (and the line naming the file), at the bottom.
+    EXPECT_LT(area->geometry().bottom(), strip->geometry().top()) << "below the picture";
+    EXPECT_EQ(strip->geometry().bottom(), player.height() - 1);
     EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
     QCursor::setPos(middle);
     QTest::qWait(2600);
