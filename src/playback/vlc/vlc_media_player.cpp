@@ -21,6 +21,7 @@
 #include "playback/entry_player.h"
 #include "playback/pulse/pulse_pcm_output.h"
 #include "playback/vlc/player_control_strip.h"
+#include "playback/vlc/vlc_engine_options.h"
 #include "playback/vlc/vlc_handles.h"
 
 namespace {
@@ -42,17 +43,6 @@ std::mutex instancesLock;
 // Playlists may list playlists; one that lists itself, or two that list each other, must not
 // go on forever.
 constexpr int kMaxPlaylistDepth = 8;
-
-// General MIDI needs a sound font; the small one is preferred over the system default.
-QByteArray soundFontOption()
-{
-    for (const char *path :
-         {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
-        if (QFile::exists(QString::fromLatin1(path)))
-            return QByteArray("--soundfont=") + path;
-    }
-    return {};
-}
 
 // How much of a sound-only file is left to hear when the engine reports its end: the next
 // file has that long to start (the engine takes 5 to 30 ms, a MIDI synthesiser more) and
@@ -352,20 +342,8 @@ void VlcMediaPlayer::Private::prepare()
         gapless->reconnect();
     if (player)
         return;
-    // The engine's own sound output is chosen per item (selectSoundOutput), never at start:
-    // making a player opens its output at once, and a sound server that has stopped would
-    // hold the UI thread there for half a minute.
-    std::vector<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
-                                    "--no-metadata-network-access", "--aout=adummy"};
-    if (options.headless) {
-        // Nothing is shown: probing graphics hardware would only cost time and print noise.
-        args.emplace_back("--avcodec-hw=none");
-    }
-    if (!videoOutput)
-        args.emplace_back("--vout=dummy");
-    const QByteArray soundFont = soundFontOption();
-    if (!soundFont.isEmpty())
-        args.push_back(soundFont);
+    // The engine's own sound output is chosen per item (selectSoundOutput), never at start.
+    const std::vector<QByteArray> args = vlcEngineOptions(options.headless, videoOutput);
     instance = options.engineInstance ? options.engineInstance(args) : sharedVlcInstance(args);
     if (!instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
