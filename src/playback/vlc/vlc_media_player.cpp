@@ -59,6 +59,11 @@ constexpr std::chrono::milliseconds kDecodeRecheck{300};
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
 
+// The engine and our sound stream are made this long after the window appears, once it has
+// been drawn, so that the first file the user picks starts without making them first (tens
+// of milliseconds) or asking the sound server whether it answers.
+constexpr std::chrono::milliseconds kWarmUpDelay{300};
+
 } // namespace
 
 VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
@@ -234,6 +239,15 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
         parent->installEventFilter(this);
 
     d->entry = std::make_unique<EntryPlayer>(*d, options.limits);
+    if (!options.headless) {
+        QTimer::singleShot(kWarmUpDelay, this, [this] {
+            try {
+                d->prepare();
+            } catch (const PlatformError &) {
+                // Said when a file is played: the entry tries again then.
+            }
+        });
+    }
     connect(d->entry.get(), &EntryPlayer::endOfStream, this, &VlcMediaPlayer::endOfStream);
     connect(d->entry.get(), &EntryPlayer::started, this, &VlcMediaPlayer::started);
     connect(d->entry.get(), &EntryPlayer::pictureChanged, this, &VlcMediaPlayer::pictureChanged);
