@@ -5,10 +5,9 @@
 #include <vector>
 
 namespace {
-// Frames handed to the output at a time, at most: as much as a short server buffer holds
-// (40 ms), so that each request of the server is answered with one write. A discard or a
-// pause acts on the server at once; a change of volume is heard after what it holds.
-constexpr size_t kChunkFrames = GaplessAudio::kRate / 25;
+// Frames handed to the output at a time: 10 ms, small enough that a discard, a pause or a
+// change of volume is heard quickly, large enough to keep the thread mostly asleep.
+constexpr size_t kChunkFrames = GaplessAudio::kRate / 100;
 // While nothing is queued the server's buffer still empties: look at it this often, for at
 // most kIdlePolls times (a sound server holds far less than that).
 constexpr std::chrono::milliseconds kIdlePoll{10};

@@ -239,7 +239,7 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
         parent->installEventFilter(this);
 
     d->entry = std::make_unique<EntryPlayer>(*d, options.limits);
-    if (!options.headless) {
+    if (d->videoOutput) {
         QTimer::singleShot(kWarmUpDelay, this, [this] {
             try {
                 d->prepare();
