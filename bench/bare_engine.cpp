@@ -81,7 +81,8 @@ int main(int argc, char **argv)
     // Until the end of the file or of our input.
     for (;;) {
         pollfd p{0, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0 && (!std::fgets(line, sizeof line, stdin) || !std::strncmp(line, "quit", 4)))
+        if (poll(&p, 1, 100) > 0 &&
+            (!std::fgets(line, sizeof line, stdin) || !std::strncmp(line, "quit", 4)))
             break;
         const libvlc_state_t state = libvlc_media_player_get_state(player);
         if (state == libvlc_Ended || state == libvlc_Error)

@@ -110,9 +110,9 @@ private:
 /// A player under test, a child process talking over its stdin and stdout.
 struct Child {
     pid_t pid = 0;
-    int in = -1;        // its stdin
+    int in = -1;         // its stdin
     FILE *out = nullptr; // its stdout
-    std::string ipc;    // mpv's control socket
+    std::string ipc;     // mpv's control socket
 
     bool start(const std::vector<std::string> &args, const std::vector<std::string> &env = {})
     {
@@ -224,7 +224,8 @@ bool pictureAt(const QRect &r, const QImage &idle)
             const QRgb p = img.pixel(x, y);
             const QRgb q = idle.isNull() ? qRgb(0, 0, 0) : idle.pixel(x, y);
             if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                    std::abs(qBlue(p) - qBlue(q)) > 60)
+                    std::abs(qBlue(p) - qBlue(q)) >
+                60)
                 ++changed;
             if (qGray(p) > 40)
                 ++bright;
@@ -269,8 +270,8 @@ bool ffmpeg(const QStringList &args)
 bool makeMedia(const QString &dir, int seconds)
 {
     const QString s = QString::number(seconds);
-    return ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s,
-                   "-ac", "2", "-b:a", "192k", dir + "/tone.mp3"}) &&
+    return ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s, "-ac",
+                   "2", "-b:a", "192k", dir + "/tone.mp3"}) &&
            ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + s, "-f",
                    "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=" + s, "-c:v",
                    "mpeg1video", "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
@@ -506,8 +507,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pulseaudio did not start (installed? see bench.sh)\n");
         return 2;
     }
-    const std::string server = "PULSE_SERVER=unix:" + QFile::encodeName(root).toStdString() +
-                               "/native";
+    const std::string server =
+        "PULSE_SERVER=unix:" + QFile::encodeName(root).toStdString() + "/native";
     setup.env = {server};
     // An idle sink writes nothing to its pipe: a stream of zeros keeps it running, so that the
     // first sound of a player is taken at once.
@@ -536,10 +537,12 @@ int main(int argc, char **argv)
             if (setup.haveMpv)
                 measure(setup, rec, Player::Mpv, file, video, fig["mpv " + kind]);
         }
-        const double g = transitionGap(setup, rec, root + "/short a.mpg", root + "/short b.mpg", true);
+        const double g =
+            transitionGap(setup, rec, root + "/short a.mpg", root + "/short b.mpg", true);
         if (g >= 0)
             videoGaps.push_back(g);
-        const double s = transitionGap(setup, rec, root + "/short.mp3", root + "/short a.mpg", false);
+        const double s =
+            transitionGap(setup, rec, root + "/short.mp3", root + "/short a.mpg", false);
         if (s >= 0)
             soundToVideo.push_back(s);
     }
@@ -574,18 +577,21 @@ int main(int argc, char **argv)
         const double rssGoal = idle + (video ? 60 : 15);
         bench::row(what + ": resident memory while playing", bench::stats(k.rss), "MB", rssGoal,
                    beside(kind, &Figures::rss, "%.0f MB") + "; idle before " +
-                       bench::fmt("%.0f MB", idle) + (video ? ", goal idle + 60" : ", goal idle + 15"),
+                       bench::fmt("%.0f MB", idle) +
+                       (video ? ", goal idle + 60" : ", goal idle + 15"),
                    int(k.rss.size()));
-        bench::row(what + (video ? ": double-click to first picture" : ": double-click to first sound"),
-                   bench::stats(k.start), "ms", video ? 250 : 150,
-                   beside(kind, &Figures::start, "%.0f ms") + " (from their play command)",
-                   int(k.start.size()));
+        bench::row(
+            what + (video ? ": double-click to first picture" : ": double-click to first sound"),
+            bench::stats(k.start), "ms", video ? 250 : 150,
+            beside(kind, &Figures::start, "%.0f ms") + " (from their play command)",
+            int(k.start.size()));
     }
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
                "ms", 250, "two 3 s MPEG-1 files", int(videoGaps.size()));
-    bench::row("endless play, MP3 to video: end of sound to first picture",
-               bench::stats(soundToVideo), "ms", 250,
-               "a 3 s MP3, then a 3 s MPEG-1 file; the sink's start of sound + 3 s taken as its end",
-               int(soundToVideo.size()));
+    bench::row(
+        "endless play, MP3 to video: end of sound to first picture", bench::stats(soundToVideo),
+        "ms", 250,
+        "a 3 s MP3, then a 3 s MPEG-1 file; the sink's start of sound + 3 s taken as its end",
+        int(soundToVideo.size()));
     return 0;
 }

@@ -65,7 +65,8 @@ private:
                 name->setText(path);
             else
                 dialog->selectFile(path);
-            QTimer::singleShot(100, dialog, [dialog] { QMetaObject::invokeMethod(dialog, "accept"); });
+            QTimer::singleShot(100, dialog,
+                               [dialog] { QMetaObject::invokeMethod(dialog, "accept"); });
         });
         poll->start(20);
         add->trigger();

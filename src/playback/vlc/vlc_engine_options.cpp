@@ -35,8 +35,8 @@ bool directRenderingOffered()
         return true;
     bool offered = false;
     for (const char *name : {"DRI3", "DRI2"}) {
-        const xcb_query_extension_cookie_t cookie = xcb_query_extension(
-            connection, static_cast<uint16_t>(std::strlen(name)), name);
+        const xcb_query_extension_cookie_t cookie =
+            xcb_query_extension(connection, static_cast<uint16_t>(std::strlen(name)), name);
         xcb_query_extension_reply_t *reply = xcb_query_extension_reply(connection, cookie, nullptr);
         offered = offered || (reply && reply->present);
         std::free(reply);
