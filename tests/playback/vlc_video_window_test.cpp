@@ -110,15 +110,13 @@ TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
     QSignalSpy pictures(&player, &VlcMediaPlayer::pictureChanged);
 
     // A 176x144 clip; a band left of centre lies outside the picture at natural size
-    // (88 pixels either side) and inside it at double size. It lies above the middle row,
-    // where a note of the area (no sound output here) may show beside a picture that does
-    // not cover the whole area.
+    // (88 pixels either side) and inside it at double size.
     player.setFileName(media.make("m1v", "film", 3.0));
     ASSERT_TRUE(pictures.wait(kTimeoutMs));
     EXPECT_TRUE(player.hasPicture());
     const QPoint c = area->rect().center();
     const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
-    const QRect leftBand(c.x() - 130, c.y() - 60, 20, 30);
+    const QRect leftBand(c.x() - 130, c.y() - 20, 20, 40);
 
     auto lit = [&](const QRect &r) { return litShare(area, r) > 0.5; };
     auto dark = [&](const QRect &r) { return litShare(area, r) < 0.05; };

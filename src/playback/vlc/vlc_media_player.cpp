@@ -251,9 +251,14 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
     connect(d->entry.get(), &EntryPlayer::endOfStream, this, &VlcMediaPlayer::endOfStream);
     connect(d->entry.get(), &EntryPlayer::started, this, &VlcMediaPlayer::started);
     connect(d->entry.get(), &EntryPlayer::pictureChanged, this, &VlcMediaPlayer::pictureChanged);
+    // A picture hides the area's note: the plain X11 output draws the picture alone, not
+    // the whole area, and the note would show around it.
+    connect(d->entry.get(), &EntryPlayer::pictureChanged, this, [this](bool shown) {
+        d->messageLabel->setVisible(!shown && !d->messageLabel->text().isEmpty());
+    });
     connect(d->entry.get(), &EntryPlayer::messageChanged, this, [this](const QString &text) {
         d->messageLabel->setText(text);
-        d->messageLabel->setVisible(!text.isEmpty());
+        d->messageLabel->setVisible(!text.isEmpty() && !d->entry->hasPicture());
         emit messageChanged(text);
     });
     connect(d->strip, &PlayerControlStrip::seekRequested, this, [this](double position) {
@@ -549,7 +554,7 @@ void VlcMediaPlayer::Private::noteNoSound()
         return;
     messageLabel->setText(QStringLiteral(
         "音を出せません: 音の出力先が見つからないか、応答しません。\n音声なしで再生します。"));
-    messageLabel->show();
+    messageLabel->setVisible(!entry->hasPicture());
 }
 
 void VlcMediaPlayer::Private::streamPlay(void *opaque, const void *samples, unsigned count,
