@@ -4,10 +4,13 @@
 # drops the page cache) and a quiet machine: anything else running skews every figure.
 #   ./bench.sh [RUNS]        RUNS per figure, at least 5 (default 7)
 #   KORVEL_SOAK_MINUTES=M    length of the endless-play soak (default 5; 0 leaves it out)
+#   KORVEL_PLAY_WINDOW=S     seconds of playback each CPU figure covers (default 8)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 KORVEL_BUILD=${KORVEL_BENCH_BUILD:-$KORVEL_ROOT/build-bench}
-korvel_install $KORVEL_BUILD_PACKAGES $KORVEL_RUN_PACKAGES xvfb xauth pulseaudio pulseaudio-utils
+# mpv (with its plain X11 output) is measured beside Korvel while it plays.
+korvel_install $KORVEL_BUILD_PACKAGES $KORVEL_RUN_PACKAGES xvfb xauth pulseaudio pulseaudio-utils \
+    ffmpeg mpv
 korvel_build -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=ON >/dev/null
 korvel_runtime_dir
 runs=${1:-7}
@@ -28,6 +31,8 @@ onx "$b/korvel_bench_start" "$b/korvel_bench_probed" "$b/korvel_bench_empty_wind
 onx "$b/korvel_bench_ui" "$runs" || true
 onx "$b/bench_add_folder" "$runs" | grep -E '^\| ' | grep -vE '^\| figure|^\|---' || true
 onx "$b/korvel_bench_gap" "$((runs + 1))" || true
+onx "$b/korvel_bench_play" "$b/korvel_bench_probed" "$b/korvel_bench_bare_engine" "$runs" \
+    2>/dev/null || true
 soak=${KORVEL_SOAK_MINUTES:-5}
 if [ "$soak" != 0 ]; then
     onx "$b/korvel_bench_soak" "$soak" 2>/dev/null || true

@@ -1,4 +1,5 @@
 // The player with a real native video window, on a private X server.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "playback/vlc/vlc_engine_options.h"
 #include "playback/vlc/vlc_media_player.h"
 #include "support/test_media.h"
 
@@ -224,6 +226,52 @@ TEST_F(VideoWindow, ADoubleClickOnThePictureAsksForFullScreen)
 
     EXPECT_EQ(asks.count(), 1) << "the left button's double-click alone";
     EXPECT_EQ(player.displaySize(), 0) << "the window decides; the player alone stays";
+}
+
+// Software OpenGL (Mesa's llvmpipe) costs over 50 MB and more CPU than plain X11 drawing:
+// on a server without direct rendering, such as this private one, a video must not load it.
+TEST_F(VideoWindow, WithoutDirectRenderingAVideoLoadsNoSoftwareOpenGL)
+{
+    const std::vector<QByteArray> options = vlcEngineOptions(false, true);
+    if (std::find(options.begin(), options.end(), QByteArray("--gl=none")) == options.end())
+        GTEST_SKIP() << "this X server offers direct rendering";
+    VlcMediaPlayer player;
+    player.resize(320, 280);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    QWidget *area = player.findChild<QWidget *>("videoArea");
+    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    player.setFileName(media.make("mpg", "film", 2.0));
+    ASSERT_TRUE(eventually([&] { return litShare(area, area->rect()) > 0.05; }))
+        << "no picture was drawn";
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"libLLVM", "swrast_dri", "libgallium"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is loaded";
+    ASSERT_TRUE(ends.wait(kTimeoutMs));
+    EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
+}
+
+// The engine is made while the window sits idle, once: the first file does not wait for it.
+TEST_F(VideoWindow, TheEngineIsReadyBeforeTheFirstFile)
+{
+    int made = 0;
+    VlcMediaPlayer::Options options;
+    options.engineInstance = [&made](const std::vector<QByteArray> &args) {
+        ++made;
+        return sharedVlcInstance(args);
+    };
+    VlcMediaPlayer player(options);
+    player.resize(320, 280);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made == 1; }, kTimeoutMs));
+    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    player.setFileName(media.make("mpg", "film", 1.0));
+    ASSERT_TRUE(ends.wait(kTimeoutMs));
+    EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(made, 1);
 }
 
 struct Clip {

@@ -28,6 +28,7 @@
 #include "playback/vlc/engine_log.h"
 #include "playback/vlc/player_control_strip.h"
 #include "playback/vlc/player_info_line.h"
+#include "playback/vlc/vlc_engine_options.h"
 #include "playback/vlc/vlc_handles.h"
 
 namespace {
@@ -49,17 +50,6 @@ std::mutex instancesLock;
 // Playlists may list playlists; one that lists itself, or two that list each other, must not
 // go on forever.
 constexpr int kMaxPlaylistDepth = 8;
-
-// General MIDI needs a sound font; the small one is preferred over the system default.
-QByteArray soundFontOption()
-{
-    for (const char *path :
-         {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"}) {
-        if (QFile::exists(QString::fromLatin1(path)))
-            return QByteArray("--soundfont=") + path;
-    }
-    return {};
-}
 
 // How much of a sound-only file is left to hear when the engine reports its end: the next
 // file has that long to start (the engine takes 5 to 30 ms, a MIDI synthesiser more) and
@@ -84,6 +74,10 @@ constexpr std::chrono::milliseconds kPointerPoll{100};
 // A key repeats faster than the engine reports where a seek got to: the next step counts
 // from the last target for this long.
 constexpr qint64 kSeekSettleMs = 1000;
+// The engine and our sound stream are made this long after the window appears, once it has
+// been drawn, so that the first file the user picks starts without making them first (tens
+// of milliseconds) or asking the sound server whether it answers.
+constexpr std::chrono::milliseconds kWarmUpDelay{300};
 
 } // namespace
 
@@ -124,6 +118,8 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     QLabel *messageLabel = nullptr;
     PlayerControlStrip *strip = nullptr;
     PlayerInfoLine *info = nullptr;
+    // Set with the engine's options: decoding on a graphics card is not tried.
+    bool noHardwareDecoding = false;
     QString playingName; // what started last, until it ends or is stopped
     QVBoxLayout *layout = nullptr;
 
@@ -317,15 +313,29 @@ VlcMediaPlayer::VlcMediaPlayer(const Options &options, QWidget *parent)
         parent->installEventFilter(this);
 
     d->entry = std::make_unique<EntryPlayer>(*d, options.limits);
+    if (d->videoOutput) {
+        QTimer::singleShot(kWarmUpDelay, this, [this] {
+            try {
+                d->prepare();
+            } catch (const PlatformError &) {
+                // Said when a file is played: the entry tries again then.
+            }
+        });
+    }
     connect(d->entry.get(), &EntryPlayer::endOfStream, this, &VlcMediaPlayer::endOfStream);
     connect(d->entry.get(), &EntryPlayer::started, this, [this] { d->showNowPlaying(true); });
     connect(d->entry.get(), &EntryPlayer::started, this, &VlcMediaPlayer::started);
     connect(d->entry.get(), &EntryPlayer::endOfStream, this, [this] { d->showNowPlaying(false); });
     connect(this, &VlcMediaPlayer::pausedChanged, this, [this] { d->showNowPlaying(false); });
     connect(d->entry.get(), &EntryPlayer::pictureChanged, this, &VlcMediaPlayer::pictureChanged);
+    // A picture hides the area's note: the plain X11 output draws the picture alone, not
+    // the whole area, and the note would show around it.
+    connect(d->entry.get(), &EntryPlayer::pictureChanged, this, [this](bool shown) {
+        d->messageLabel->setVisible(!shown && !d->messageLabel->text().isEmpty());
+    });
     connect(d->entry.get(), &EntryPlayer::messageChanged, this, [this](const QString &text) {
         d->messageLabel->setText(text);
-        d->messageLabel->setVisible(!text.isEmpty());
+        d->messageLabel->setVisible(!text.isEmpty() && !d->entry->hasPicture());
         emit messageChanged(text);
     });
     connect(d->strip, &PlayerControlStrip::seekRequested, this, [this](double position) {
@@ -461,20 +471,10 @@ void VlcMediaPlayer::Private::prepare()
         gapless->reconnect();
     if (player)
         return;
-    // The engine's own sound output is chosen per item (selectSoundOutput), never at start:
-    // making a player opens its output at once, and a sound server that has stopped would
-    // hold the UI thread there for half a minute.
-    std::vector<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
-                                    "--no-metadata-network-access", "--aout=adummy"};
-    if (options.headless) {
-        // Nothing is shown: probing graphics hardware would only cost time and print noise.
-        args.emplace_back("--avcodec-hw=none");
-    }
-    if (!videoOutput)
-        args.emplace_back("--vout=dummy");
-    const QByteArray soundFont = soundFontOption();
-    if (!soundFont.isEmpty())
-        args.push_back(soundFont);
+    // The engine's own sound output is chosen per item (selectSoundOutput), never at start.
+    const std::vector<QByteArray> args = vlcEngineOptions(options.headless, videoOutput);
+    noHardwareDecoding =
+        std::find(args.begin(), args.end(), QByteArray("--avcodec-hw=none")) != args.end();
     instance = options.engineInstance ? options.engineInstance(args) : sharedVlcInstance(args);
     if (!instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
@@ -524,7 +524,10 @@ bool VlcMediaPlayer::Private::open(const MediaAddress &item, SoundRoute route, b
         current.reset();
     if (!current)
         return false;
-    if (const QByteArray hw = hardwareDecoderOption(); !hw.isEmpty())
+    // The engine takes the decoder choice from each media only, not from its own options.
+    if (const QByteArray hw =
+            noHardwareDecoding ? QByteArray(":avcodec-hw=none") : hardwareDecoderOption();
+        !hw.isEmpty())
         libvlc_media_add_option(current.get(), hw.constData());
     if (startAtMs > 0) {
         const QByteArray option =
@@ -668,7 +671,7 @@ void VlcMediaPlayer::Private::noteNoSound()
         return;
     messageLabel->setText(QStringLiteral(
         "音を出せません: 音の出力先が見つからないか、応答しません。\n音声なしで再生します。"));
-    messageLabel->show();
+    messageLabel->setVisible(!entry->hasPicture());
 }
 
 void VlcMediaPlayer::Private::streamPlay(void *opaque, const void *samples, unsigned count,

@@ -1,0 +1,597 @@
+// What playing costs, measured as a user meets it: the real program (files added through
+// its file dialog, started by a double-click) against the bare engine (libVLC and one X
+// window, the same engine options and outputs) and mpv with its plain X11 output, taken in
+// turn within each run on the same private PulseAudio server. For a 192 kb/s stereo MP3 and a
+// 640x360 MPEG-1 video with sound:
+//   - CPU time per second of playback and resident memory while playing (and idle, before);
+//   - the start: from the double-click to the first sound the sink takes (MP3) and to the
+//     first picture on the screen (video);
+//   - endless play in the real program: the time without a picture from one video to the
+//     next, and from a sound-only file to a video.
+// The sink writes into a pipe that is read here; the screen is read back from the X server.
+//
+//   korvel_bench_play KORVEL BARE_ENGINE [RUNS]
+// KORVEL_PLAY_WINDOW sets the seconds of playback that the CPU figure covers (default 8).
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "bench_util.h"
+#include "playback/vlc/vlc_engine_options.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+/// Reads the sink's pipe on a thread of its own and notes when it first carries sound after
+/// being armed (the moment the chunk holding it was read).
+class Recorder {
+public:
+    explicit Recorder(const QString &fifo)
+    {
+        m_fd = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Recorder()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0; }
+    void arm()
+    {
+        m_firstLoud = 0;
+        m_armed = true;
+    }
+    long long firstLoud() const { return m_firstLoud; }
+
+private:
+    void run()
+    {
+        char buf[16384];
+        while (!m_stop && m_fd >= 0) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = read(m_fd, buf, sizeof buf);
+            const long long at = bench::monotonicNs();
+            if (n <= 0 || !m_armed)
+                continue;
+            for (ssize_t i = 0; i + 1 < n; i += 2) {
+                const auto s = qint16(quint8(buf[i]) | (quint8(buf[i + 1]) << 8));
+                if (std::abs(int(s)) > 200) {
+                    m_firstLoud = at;
+                    m_armed = false;
+                    break;
+                }
+            }
+        }
+    }
+
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_armed{false};
+    std::atomic<long long> m_firstLoud{0};
+    std::thread m_thread;
+};
+
+/// A player under test, a child process talking over its stdin and stdout.
+struct Child {
+    pid_t pid = 0;
+    int in = -1;         // its stdin
+    FILE *out = nullptr; // its stdout
+    std::string ipc;     // mpv's control socket
+
+    bool start(const std::vector<std::string> &args, const std::vector<std::string> &env = {})
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        // What the players print (the engine's probing of graphics drivers) is noise here.
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> envStore;
+        for (char **e = environ; *e; ++e)
+            envStore.emplace_back(*e);
+        envStore.insert(envStore.end(), env.begin(), env.end());
+        std::vector<char *> envp;
+        for (std::string &e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        in = toChild[1];
+        out = fdopen(fromChild[0], "r");
+        return rc == 0;
+    }
+    /// The next line that starts with word, or empty at the end of its output or after
+    /// timeoutMs.
+    std::string waitFor(const char *word, int timeoutMs = 20000)
+    {
+        const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
+        char line[512];
+        while (bench::monotonicNs() < until) {
+            pollfd p{fileno(out), POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            if (!std::fgets(line, sizeof line, out))
+                return {};
+            if (std::strncmp(line, word, std::strlen(word)) == 0)
+                return line;
+        }
+        return {};
+    }
+    void send(const char *text) const
+    {
+        if (write(in, text, std::strlen(text)) < 0)
+            std::perror("write");
+    }
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            usleep(10000);
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        close(in);
+        std::fclose(out);
+        pid = 0;
+    }
+};
+
+double cpuSecondsOf(pid_t pid)
+{
+    FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return 0;
+    char buf[2048];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const char *p = std::strrchr(buf, ')');
+    if (!p)
+        return 0;
+    unsigned long utime = 0, stime = 0;
+    std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+QImage grab(const QRect &r)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+/// Whether a picture shows at the screen rectangle: most of it changed from what the idle
+/// player showed there (black, or the logo) and it is not black.
+bool pictureAt(const QRect &r, const QImage &idle)
+{
+    const QImage img = grab(r);
+    int changed = 0, bright = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            const QRgb q = idle.isNull() ? qRgb(0, 0, 0) : idle.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                    std::abs(qBlue(p) - qBlue(q)) >
+                60)
+                ++changed;
+            if (qGray(p) > 40)
+                ++bright;
+        }
+    }
+    const int half = img.width() * img.height() / 2;
+    return changed > half && bright > half;
+}
+
+QRect centreOf(const QRect &area)
+{
+    return QRect(area.center() - QPoint(8, 8), QSize(16, 16));
+}
+
+/// Polls the rectangle until a picture shows; the moment, or 0 after timeoutMs.
+long long waitForPicture(const QRect &r, const QImage &idle, int timeoutMs)
+{
+    const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
+    while (bench::monotonicNs() < until) {
+        if (pictureAt(r, idle))
+            return bench::monotonicNs();
+        usleep(2000);
+    }
+    return 0;
+}
+
+long long waitForSound(const Recorder &rec, int timeoutMs)
+{
+    const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
+    while (bench::monotonicNs() < until && rec.firstLoud() == 0)
+        usleep(2000);
+    return rec.firstLoud();
+}
+
+bool ffmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+bool makeMedia(const QString &dir, int seconds)
+{
+    const QString s = QString::number(seconds);
+    return ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s, "-ac",
+                   "2", "-b:a", "192k", dir + "/tone.mp3"}) &&
+           ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + s, "-f",
+                   "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=" + s, "-c:v",
+                   "mpeg1video", "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
+                   dir + "/clip.mpg"}) &&
+           ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac",
+                   "2", "-b:a", "192k", dir + "/short.mp3"}) &&
+           ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=3", "-f", "lavfi",
+                   "-i", "sine=frequency=660:sample_rate=44100:duration=3", "-c:v", "mpeg1video",
+                   "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
+                   dir + "/short a.mpg"}) &&
+           QFile::copy(dir + "/short a.mpg", dir + "/short b.mpg");
+}
+
+struct Figures {
+    std::vector<double> cpu, rss, idleRss, start;
+};
+
+enum class Player { Korvel, Bare, Mpv };
+
+struct Setup {
+    std::string korvel, bare;
+    std::vector<std::string> engineOptions;
+    std::vector<std::string> env;
+    QString runtime;
+    double window = 8;
+    QSize area{400, 300};
+    bool haveMpv = false;
+};
+
+/// One measurement: start the player idle, play the file, read its cost.
+bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bool video,
+             Figures &f)
+{
+    Child c;
+    QRect area;
+    const std::string path = QFile::encodeName(file).toStdString();
+    if (player == Player::Korvel) {
+        std::vector<std::string> env = setup.env;
+        env.push_back("KORVEL_BENCH_PLAY=" + path);
+        if (!c.start({setup.korvel}, env))
+            return false;
+        const std::string line = c.waitFor("ready");
+        int x, y, w, h;
+        if (std::sscanf(line.c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
+            std::fprintf(stderr, "korvel did not get ready\n");
+            c.stop();
+            return false;
+        }
+        area = QRect(x, y, w, h);
+        setup.area = area.size();
+    } else if (player == Player::Bare) {
+        std::vector<std::string> args = {setup.bare, path, std::to_string(setup.area.width()),
+                                         std::to_string(setup.area.height())};
+        args.insert(args.end(), setup.engineOptions.begin(), setup.engineOptions.end());
+        // The engine's own sound output, as the real program uses it for video.
+        args.push_back("--aout=pulse");
+        if (!c.start(args, setup.env) || c.waitFor("ready").empty()) {
+            c.stop();
+            return false;
+        }
+        area = QRect(QPoint(0, 0), setup.area);
+    } else {
+        c.ipc = QDir(setup.runtime).filePath(QStringLiteral("mpv.sock")).toStdString();
+        unlink(c.ipc.c_str());
+        if (!c.start({"mpv", "--no-config", "--vo=x11", "--ao=pulse", "--idle=yes",
+                      "--geometry=+0+0", "--really-quiet", "--input-ipc-server=" + c.ipc},
+                     setup.env))
+            return false;
+        for (int i = 0; i < 500 && access(c.ipc.c_str(), F_OK) != 0; ++i)
+            usleep(10000);
+        area = QRect(0, 0, 640, 360);
+    }
+    QThread::msleep(1000);
+    f.idleRss.push_back(bench::procStatusMb(c.pid, "VmRSS"));
+    const QImage idle = grab(centreOf(area));
+
+    rec.arm();
+    long long clicked = 0;
+    if (player == Player::Mpv) {
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, c.ipc.c_str(), sizeof addr.sun_path - 1);
+        if (::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+            std::fprintf(stderr, "mpv did not open its control socket\n");
+            c.stop();
+            return false;
+        }
+        const std::string cmd = "{\"command\":[\"loadfile\",\"" + path + "\"]}\n";
+        clicked = bench::monotonicNs();
+        if (write(s, cmd.data(), cmd.size()) < 0)
+            std::perror("write");
+        close(s);
+    } else {
+        c.send("go\n");
+        long long ns = 0;
+        if (std::sscanf(c.waitFor("clicked").c_str(), "clicked %lld", &ns) != 1) {
+            c.stop();
+            return false;
+        }
+        clicked = ns;
+    }
+    const long long first =
+        video ? waitForPicture(centreOf(area), idle, 5000) : waitForSound(rec, 5000);
+    if (first > 0)
+        f.start.push_back(double(first - clicked) / 1e6);
+
+    // The cost of steady playback, once the start is over.
+    const long long settle = clicked + 2000000000LL;
+    while (bench::monotonicNs() < settle)
+        usleep(10000);
+    const double cpu0 = cpuSecondsOf(c.pid);
+    const long long t0 = bench::monotonicNs();
+    double rss = 0;
+    while (bench::monotonicNs() < t0 + (long long)(setup.window * 1e9)) {
+        usleep(250000);
+        rss = std::max(rss, bench::procStatusMb(c.pid, "VmRSS"));
+    }
+    const double cpu1 = cpuSecondsOf(c.pid);
+    const double seconds = double(bench::monotonicNs() - t0) / 1e9;
+    f.cpu.push_back(1000 * (cpu1 - cpu0) / seconds);
+    f.rss.push_back(rss);
+    c.stop();
+    return true;
+}
+
+/// Endless play in the real program: the longest time without a picture between the first
+/// file's picture (or, for a sound-only first file, the end of its sound) and the second's.
+double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QString &second,
+                     bool firstHasPicture)
+{
+    Child c;
+    std::vector<std::string> env = setup.env;
+    env.push_back("KORVEL_BENCH_PLAY=" + QFile::encodeName(first + '|' + second).toStdString());
+    if (!c.start({setup.korvel}, env))
+        return -1;
+    int x, y, w, h;
+    if (std::sscanf(c.waitFor("ready").c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
+        c.stop();
+        return -1;
+    }
+    const QRect r = centreOf(QRect(x, y, w, h));
+    QThread::msleep(500);
+    const QImage idle = grab(r);
+    rec.arm();
+    c.send("go\n");
+    c.waitFor("clicked");
+    double gap = -1;
+    if (firstHasPicture) {
+        // Until the first picture, then the longest run without one until the second file
+        // has shown its picture for a second.
+        if (waitForPicture(r, idle, 5000) > 0) {
+            long long blackSince = 0, longest = 0, pictureAgain = 0;
+            const long long until = bench::monotonicNs() + 9000000000LL;
+            while (bench::monotonicNs() < until) {
+                const bool shown = pictureAt(r, idle);
+                const long long now = bench::monotonicNs();
+                if (!shown && blackSince == 0)
+                    blackSince = now;
+                if (shown && blackSince != 0) {
+                    longest = std::max(longest, now - blackSince);
+                    blackSince = 0;
+                    pictureAgain = now;
+                }
+                if (pictureAgain && now - pictureAgain > 1000000000LL)
+                    break;
+                usleep(2000);
+            }
+            gap = double(longest) / 1e6;
+        }
+    } else if (waitForSound(rec, 5000) > 0) {
+        // The sound-only file is 3 s long: from its last sound to the video's first picture.
+        const long long soundStart = rec.firstLoud();
+        const long long picture = waitForPicture(r, idle, 8000);
+        if (picture > 0)
+            gap = double(picture - soundStart) / 1e6 - 3000;
+    }
+    c.stop();
+    return gap;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s KORVEL BARE_ENGINE [RUNS]\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const int runs = argc > 3 ? std::max(3, std::atoi(argv[3])) : 5;
+    Setup setup;
+    setup.korvel = argv[1];
+    setup.bare = argv[2];
+    setup.window = qEnvironmentVariableIsSet("KORVEL_PLAY_WINDOW")
+                       ? std::max(2.0, qEnvironmentVariable("KORVEL_PLAY_WINDOW").toDouble())
+                       : 8.0;
+    for (const QByteArray &o : vlcEngineOptions(false, true))
+        setup.engineOptions.push_back(o.toStdString());
+    setup.haveMpv = !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty();
+
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    setup.runtime = root;
+    if (!makeMedia(root, int(setup.window + 6))) {
+        std::fprintf(stderr, "ffmpeg could not make the media (installed? see bench.sh)\n");
+        return 2;
+    }
+    QFile config(root + "/bench.pa");
+    config.open(QIODevice::WriteOnly);
+    config.write(QStringLiteral("load-module module-pipe-sink file=%1/sink.pcm sink_name=bench "
+                                "format=s16le rate=%2 channels=2 use_system_clock_for_timing=yes\n"
+                                "load-module module-native-protocol-unix auth-anonymous=1 "
+                                "socket=%1/native\n"
+                                "set-default-sink bench\n")
+                     .arg(root)
+                     .arg(kRate)
+                     .toUtf8());
+    config.close();
+    QProcess pulse;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
+    pulse.setProcessEnvironment(env);
+    pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pulse.start(QStringLiteral("pulseaudio"),
+                {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                 "--log-level=error", "-F", config.fileName()});
+    for (int i = 0; i < 100 && !QFile::exists(root + "/native"); ++i)
+        QThread::msleep(20);
+    if (!QFile::exists(root + "/sink.pcm")) {
+        std::fprintf(stderr, "pulseaudio did not start (installed? see bench.sh)\n");
+        return 2;
+    }
+    const std::string server =
+        "PULSE_SERVER=unix:" + QFile::encodeName(root).toStdString() + "/native";
+    setup.env = {server};
+    // An idle sink writes nothing to its pipe: a stream of zeros keeps it running, so that the
+    // first sound of a player is taken at once.
+    QProcess keepAlive;
+    QProcessEnvironment clientEnv = env;
+    clientEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + root + "/native");
+    keepAlive.setProcessEnvironment(clientEnv);
+    keepAlive.start(QStringLiteral("pacat"),
+                    {"-p", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
+                     "--channels=2", "--latency-msec=20", "/dev/zero"});
+    if (!keepAlive.waitForStarted(3000)) {
+        std::fprintf(stderr, "pacat did not start (pulseaudio-utils installed? see bench.sh)\n");
+        return 2;
+    }
+    Recorder rec(root + "/sink.pcm");
+
+    const QString mp3 = root + "/tone.mp3", mpg = root + "/clip.mpg";
+    std::map<std::string, Figures> fig;
+    std::vector<double> videoGaps, soundToVideo;
+    for (int run = 0; run < runs; ++run) {
+        for (bool video : {false, true}) {
+            const QString &file = video ? mpg : mp3;
+            const std::string kind = video ? "video" : "mp3";
+            measure(setup, rec, Player::Korvel, file, video, fig["korvel " + kind]);
+            measure(setup, rec, Player::Bare, file, video, fig["bare " + kind]);
+            if (setup.haveMpv)
+                measure(setup, rec, Player::Mpv, file, video, fig["mpv " + kind]);
+        }
+        const double g =
+            transitionGap(setup, rec, root + "/short a.mpg", root + "/short b.mpg", true);
+        if (g >= 0)
+            videoGaps.push_back(g);
+        const double s =
+            transitionGap(setup, rec, root + "/short.mp3", root + "/short a.mpg", false);
+        if (s >= 0)
+            soundToVideo.push_back(s);
+    }
+    pulse.terminate();
+    keepAlive.kill();
+    keepAlive.waitForFinished(2000);
+    pulse.waitForFinished(2000);
+
+    auto med = [&](const std::string &key, std::vector<double> Figures::*what) {
+        return bench::stats(fig[key].*what).median;
+    };
+    auto beside = [&](const std::string &kind, std::vector<double> Figures::*what,
+                      const char *format) {
+        std::string s = "bare engine " + bench::fmt(format, med("bare " + kind, what));
+        if (setup.haveMpv)
+            s += ", mpv --vo=x11 " + bench::fmt(format, med("mpv " + kind, what));
+        return s;
+    };
+    for (const std::string kind : {"mp3", "video"}) {
+        const bool video = kind == "video";
+        const std::string what = video ? "video 640x360" : "MP3";
+        const Figures &k = fig["korvel " + kind];
+        const double idle = bench::stats(k.idleRss).median;
+        double cpuGoal = med("bare " + kind, &Figures::cpu) * 1.1;
+        std::string cpuNote = "goal: bare engine + 10 %";
+        if (video && setup.haveMpv) {
+            cpuGoal = med("mpv " + kind, &Figures::cpu);
+            cpuNote = "goal: mpv's";
+        }
+        bench::row(what + ": CPU per second of playback", bench::stats(k.cpu), "ms", cpuGoal,
+                   beside(kind, &Figures::cpu, "%.1f ms") + "; " + cpuNote, int(k.cpu.size()));
+        const double rssGoal = idle + (video ? 60 : 15);
+        bench::row(what + ": resident memory while playing", bench::stats(k.rss), "MB", rssGoal,
+                   beside(kind, &Figures::rss, "%.0f MB") + "; idle before " +
+                       bench::fmt("%.0f MB", idle) +
+                       (video ? ", goal idle + 60" : ", goal idle + 15"),
+                   int(k.rss.size()));
+        bench::row(
+            what + (video ? ": double-click to first picture" : ": double-click to first sound"),
+            bench::stats(k.start), "ms", video ? 250 : 150,
+            beside(kind, &Figures::start, "%.0f ms") + " (from their play command)",
+            int(k.start.size()));
+    }
+    bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
+               "ms", 250, "two 3 s MPEG-1 files", int(videoGaps.size()));
+    bench::row(
+        "endless play, MP3 to video: end of sound to first picture", bench::stats(soundToVideo),
+        "ms", 250,
+        "a 3 s MP3, then a 3 s MPEG-1 file; the sink's start of sound + 3 s taken as its end",
+        int(soundToVideo.size()));
+    return 0;
+}
