@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "bench_sound_server.h"
 #include "bench_util.h"
 #include "main_window/qt/form1.h"
 
@@ -186,45 +187,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 
-    QFile config(root + "/bench.pa");
-    config.open(QIODevice::WriteOnly);
-    config.write(QStringLiteral("load-module module-pipe-sink file=%1/sink.pcm sink_name=bench "
-                                "format=s16le rate=%2 channels=2 use_system_clock_for_timing=yes\n"
-                                "load-module module-native-protocol-unix auth-anonymous=1 "
-                                "socket=%1/native\n"
-                                "set-default-sink bench\n")
-                     .arg(root)
-                     .arg(kRate)
-                     .toUtf8());
-    config.close();
-    QProcess pulse;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), root);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
-    pulse.setProcessEnvironment(env);
-    pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pulse.start(QStringLiteral("pulseaudio"),
-                {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                 "--log-level=error", "-F", config.fileName()});
-    for (int i = 0; i < 100 && !QFile::exists(root + "/native"); ++i)
-        QThread::msleep(20);
-    if (!QFile::exists(root + "/sink.pcm")) {
-        std::fprintf(stderr, "pulseaudio did not start (installed? see bench.sh)\n");
+    bench::SoundServer sound;
+    if (!sound.start(root, bench::SoundServer::Sink::Pipe, kRate))
         return 2;
-    }
-    // An idle sink writes nothing to its pipe, which would shorten every silence in the
-    // recording: a stream of zeros keeps it running.
-    QProcess keepAlive;
-    QProcessEnvironment clientEnv = env;
-    clientEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + root + "/native");
-    keepAlive.setProcessEnvironment(clientEnv);
-    keepAlive.start(QStringLiteral("pacat"),
-                    {"-p", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
-                     "--channels=2", "/dev/zero"});
-    if (!keepAlive.waitForStarted(3000)) {
-        std::fprintf(stderr, "pacat did not start (pulseaudio-utils installed? see bench.sh)\n");
-        return 2;
-    }
     Recorder recorder(root + "/sink.pcm");
 
     writeTone(root + "/tone a.au", 440);
@@ -251,10 +216,7 @@ int main(int argc, char **argv)
     form1.module1().MediaStop();
     QThread::msleep(300);
     recorder.stop();
-    keepAlive.kill();
-    keepAlive.waitForFinished(2000);
-    pulse.terminate();
-    pulse.waitForFinished(2000);
+    sound.stop();
 
     const std::vector<int> levels = recorder.left();
     const std::vector<Segment> segs = toneSegments(levels);

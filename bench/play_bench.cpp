@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "bench_sound_server.h"
 #include "bench_util.h"
 #include "playback/vlc/vlc_engine_options.h"
 
@@ -481,48 +482,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ffmpeg could not make the media (installed? see bench.sh)\n");
         return 2;
     }
-    QFile config(root + "/bench.pa");
-    config.open(QIODevice::WriteOnly);
-    config.write(QStringLiteral("load-module module-pipe-sink file=%1/sink.pcm sink_name=bench "
-                                "format=s16le rate=%2 channels=2 use_system_clock_for_timing=yes\n"
-                                "load-module module-native-protocol-unix auth-anonymous=1 "
-                                "socket=%1/native\n"
-                                "set-default-sink bench\n")
-                     .arg(root)
-                     .arg(kRate)
-                     .toUtf8());
-    config.close();
-    QProcess pulse;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), root);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
-    pulse.setProcessEnvironment(env);
-    pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pulse.start(QStringLiteral("pulseaudio"),
-                {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                 "--log-level=error", "-F", config.fileName()});
-    for (int i = 0; i < 100 && !QFile::exists(root + "/native"); ++i)
-        QThread::msleep(20);
-    if (!QFile::exists(root + "/sink.pcm")) {
-        std::fprintf(stderr, "pulseaudio did not start (installed? see bench.sh)\n");
+    // The stream of zeros asks for a short latency, so that the first sound of a player is
+    // taken at once.
+    bench::SoundServer sound;
+    if (!sound.start(root, bench::SoundServer::Sink::Pipe, kRate, 20))
         return 2;
-    }
-    const std::string server =
-        "PULSE_SERVER=unix:" + QFile::encodeName(root).toStdString() + "/native";
-    setup.env = {server};
-    // An idle sink writes nothing to its pipe: a stream of zeros keeps it running, so that the
-    // first sound of a player is taken at once.
-    QProcess keepAlive;
-    QProcessEnvironment clientEnv = env;
-    clientEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + root + "/native");
-    keepAlive.setProcessEnvironment(clientEnv);
-    keepAlive.start(QStringLiteral("pacat"),
-                    {"-p", "--raw", "--format=s16le", QStringLiteral("--rate=%1").arg(kRate),
-                     "--channels=2", "--latency-msec=20", "/dev/zero"});
-    if (!keepAlive.waitForStarted(3000)) {
-        std::fprintf(stderr, "pacat did not start (pulseaudio-utils installed? see bench.sh)\n");
-        return 2;
-    }
+    setup.env = {"PULSE_SERVER=" + sound.address().toStdString()};
     Recorder rec(root + "/sink.pcm");
 
     const QString mp3 = root + "/tone.mp3", mpg = root + "/clip.mpg";
@@ -546,10 +511,7 @@ int main(int argc, char **argv)
         if (s >= 0)
             soundToVideo.push_back(s);
     }
-    pulse.terminate();
-    keepAlive.kill();
-    keepAlive.waitForFinished(2000);
-    pulse.waitForFinished(2000);
+    sound.stop();
 
     auto med = [&](const std::string &key, std::vector<double> Figures::*what) {
         return bench::stats(fig[key].*what).median;

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "bench_sound_server.h"
 #include "bench_util.h"
 #include "main_window/qt/form1.h"
 #include "main_window/qt/korvel_app.h"
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
 
     std::unique_ptr<TestMediaFolder> media;
-    std::unique_ptr<QProcess> pulse;
+    std::unique_ptr<bench::SoundServer> sound;
     std::vector<Sample> laps;
     QElapsedTimer sinceStart;
     double cpuAtStart = 0;
@@ -95,28 +96,8 @@ int main(int argc, char **argv)
 
     const int exitCode = runKorvel(argc, argv, [&](QWidget *window) {
         auto *form1 = static_cast<Form1 *>(window);
-        QFile config(root + "/soak.pa");
-        config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral("load-module module-null-sink sink_name=soak\n"
-                                    "load-module module-native-protocol-unix auth-anonymous=1 "
-                                    "socket=%1/native\n"
-                                    "set-default-sink soak\n")
-                         .arg(root)
-                         .toUtf8());
-        config.close();
-        pulse = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), root);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
-        pulse->setProcessEnvironment(env);
-        pulse->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        pulse->start(QStringLiteral("pulseaudio"),
-                     {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                      "--log-level=error", "-F", config.fileName()});
-        for (int i = 0; i < 100 && !QFile::exists(root + "/native"); ++i)
-            QThread::msleep(20);
-        if (!QFile::exists(root + "/native")) {
-            std::fprintf(stderr, "pulseaudio did not start (installed? see bench.sh)\n");
+        sound = std::make_unique<bench::SoundServer>();
+        if (!sound->start(root, bench::SoundServer::Sink::Null)) {
             status = 2;
             QTimer::singleShot(0, qApp, &QApplication::quit);
             return;
@@ -171,10 +152,7 @@ int main(int argc, char **argv)
             QApplication::quit();
         });
     });
-    if (pulse) {
-        pulse->terminate();
-        pulse->waitForFinished(2000);
-    }
+    sound.reset();
     if (status != 0 || exitCode != 0)
         return status != 0 ? status : exitCode;
 
