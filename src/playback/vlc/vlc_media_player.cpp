@@ -753,6 +753,10 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
     case libvlc_MediaPlayerVout:
         if (event.value == 0)
             clearArea();
+        else
+            // A reused output keeps the placement it worked out for the video before: told the
+            // scale again, it places the new video at its own size.
+            applyScale();
         entry->onVideoOutputs(static_cast<int>(event.value));
         break;
     case libvlc_MediaPlayerTimeChanged:
