@@ -49,6 +49,11 @@ void toolbar2ButtonMenuClick(const QString &entryText, MediaPlayerPort &player)
         player.setDisplaySize(size);
 }
 
+void pictureDoubleClick(MediaPlayerPort &player)
+{
+    toolbar2ButtonMenuClick(displaySizeEntries().at(player.displaySize() == 3 ? 1 : 3), player);
+}
+
 void form1KeyDown(int keyCode, int /*shift*/, MediaPlayerPort &player,
                   const std::function<void()> &unloadForm1)
 {

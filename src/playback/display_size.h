@@ -41,6 +41,10 @@ void sizeTypeClick(int index, MediaPlayerPort &player, SizeMenuPort &menu);
 /// keep showing the last size chosen from the menu. A failure goes to the caller.
 void toolbar2ButtonMenuClick(const QString &entryText, MediaPlayerPort &player);
 
+/// A double-click on the picture: full screen, and from full screen back to 100%, through the
+/// drop-down's path, so the menu's marks stay as they are. A failure goes to the caller.
+void pictureDoubleClick(MediaPlayerPort &player);
+
 /// KeyDown of Form1. Escape leaves full screen for the default size, or otherwise unloads
 /// the window through unloadForm1; the shift state plays no part. A failing read or write of
 /// the size goes to the caller and nothing else happens.

@@ -123,6 +123,16 @@ TEST_F(DisplaySizeFixture, DropDownAfterMenuKeepsTheMenuMark)
     EXPECT_EQ(menu.checkedItems(), QList<int>{3});
 }
 
+TEST_F(DisplaySizeFixture, DoubleClickOnThePictureTogglesFullScreenAndLeavesTheMarks)
+{
+    sizeTypeClick(1, player, menu);
+    for (int expected : {3, 0, 3}) {
+        pictureDoubleClick(player);
+        EXPECT_EQ(player.size, expected);
+    }
+    EXPECT_EQ(menu.checkedItems(), QList<int>{1});
+}
+
 TEST_F(DisplaySizeFixture, EscapeLeavesFullScreenThenClosesOnTheSecondPress)
 {
     sizeTypeClick(4, player, menu);

@@ -355,10 +355,7 @@ void Form1::connectEvents()
     connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, updateLogo);
     // A double-click on the picture switches full screen as the display-size drop-down does.
     connect(MediaPlayer1, &VlcMediaPlayer::pictureDoubleClicked, this, [this] {
-        onEvent("MediaPlayer1_DblClick", [this] {
-            toolbar2ButtonMenuClick(
-                displaySizeEntries().at(MediaPlayer1->displaySize() == 3 ? 1 : 3));
-        });
+        onEvent("MediaPlayer1_DblClick", [this] { pictureDoubleClick(*MediaPlayer1); });
     });
     connect(MediaPlayer1, &VlcMediaPlayer::fullScreenChanged, this, [this](bool fullScreen) {
         onEvent("MediaPlayer1_FullScreenChanged",
