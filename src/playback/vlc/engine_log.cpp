@@ -98,12 +98,16 @@ void quietEngineLibraries()
         // VA-API prints its version and every driver it fails to find.
         if (!qEnvironmentVariableIsSet("LIBVA_MESSAGING_LEVEL"))
             qputenv("LIBVA_MESSAGING_LEVEL", "0");
-        quietSynthesiser();
     });
 }
 
 void routeEngineLog(libvlc_instance_t *instance)
 {
+    // Loading the synthesiser costs start-up time and memory: it waits for the engine.
+    if (!engineLogWanted()) {
+        static std::once_flag synthesiser;
+        std::call_once(synthesiser, quietSynthesiser);
+    }
     libvlc_log_set(instance, engineLogWanted() ? &printEngineMessage : &dropEngineMessage, nullptr);
 }
 

@@ -12,13 +12,13 @@
 /// True when the user asked for the engine's log.
 bool engineLogWanted();
 
-/// Turns off the chatter of the libraries the engine loads, unless the log was asked for.
-/// Sets environment variables: call it before the program starts other threads (it is also
-/// called when the first engine starts). Calling it again does nothing.
+/// Turns off the chatter of the graphics libraries the engine loads, unless the log was asked
+/// for. Sets environment variables: call it before the program starts other threads (it is
+/// also called when the first engine starts). Calling it again does nothing.
 void quietEngineLibraries();
 
 /// Routes the engine's own log of instance to standard error when it was asked for, and
-/// nowhere otherwise.
+/// nowhere otherwise; otherwise also silences the MIDI synthesiser the engine will load.
 void routeEngineLog(libvlc_instance_t *instance);
 
 /// A media option that keeps the engine from trying hardware decoders that are not
