@@ -11,13 +11,6 @@ namespace {
 // volume, a stop or a seek is heard within 50 ms, and still long enough to ride over the
 // output thread being late now and then.
 constexpr pa_usec_t kServerBufferUsec = 40 * 1000;
-// The server asks for more once half of it has been played rather than a quarter (its
-// default): half as many wake-ups of the client's threads, each a context switch or three,
-// which cost more than the decoding of an MP3, and still 20 ms in hand.
-constexpr pa_usec_t kRequestUsec = kServerBufferUsec / 2;
-// A fresh timing update from the server at most this often; between two the library
-// interpolates the stream's clock.
-constexpr pa_usec_t kTimingRefreshUsec = 100 * 1000;
 constexpr size_t kFrameBytes = GaplessAudio::kChannels * sizeof(int16_t);
 
 const pa_sample_spec kSpec{PA_SAMPLE_S16NE, GaplessAudio::kRate, GaplessAudio::kChannels};
@@ -110,7 +103,6 @@ bool PulsePcmOutput::open()
     pa_threaded_mainloop_lock(m_loop);
     m_stream = pa_stream_new(m_context, "再生", &kSpec, nullptr);
     m_timingAsked = false;
-    m_timingAskedAt = 0;
     bool ok = m_stream != nullptr;
     if (ok) {
         pa_stream_set_state_callback(m_stream, &wakeOnStream, m_loop);
@@ -119,7 +111,7 @@ bool PulsePcmOutput::open()
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUsec, &kSpec));
         attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &kSpec));
+        attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
         // The latency asked for is the whole way to the ear, device included.
         const auto flags = pa_stream_flags_t(
@@ -262,11 +254,9 @@ std::chrono::microseconds PulsePcmOutput::latency()
     int negative = 0;
     // The server's own timing updates come up to a second and a half apart, and between them
     // the estimate stands still while the stream starts: ask for a fresh one, one at a time.
-    const pa_usec_t now = pa_rtclock_now();
-    if (streamGood() && !m_timingAsked && now - m_timingAskedAt >= kTimingRefreshUsec) {
+    if (streamGood() && !m_timingAsked) {
         if (pa_operation *op = pa_stream_update_timing_info(m_stream, &timingArrived, this)) {
             m_timingAsked = true;
-            m_timingAskedAt = now;
             pa_operation_unref(op);
         }
     }

@@ -67,6 +67,5 @@ private:
     pa_stream *m_stream = nullptr;
     pa_time_event *m_timer = nullptr; // wakes a wait at its time limit
     bool m_timingAsked = false;       // a timing update is on its way (loop's lock)
-    uint64_t m_timingAskedAt = 0;     // when the last one was asked for (loop's lock)
     std::atomic<bool> m_interrupted{false};
 };
