@@ -296,7 +296,8 @@ void PrintTo(const SizeCase &c, std::ostream *out)
 struct VideoWindowSizes : VideoWindow, testing::WithParamInterface<SizeCase> {};
 
 // Clips one after another, as endless play sends them: each is drawn at its own size times
-// the factor in force, not at the size of the one before. No size is set for 0, so that
+// the factor in force, not at the size of the one before, and no frame drawn before the engine
+// placed the picture stays beside it (the lit span would grow). No size is set for 0, so that
 // the natural size holds from the first video on.
 TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
 {

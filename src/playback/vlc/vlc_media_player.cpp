@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <xcb/xcb.h>
+
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
 #include "platform/process_memory.h"
@@ -189,6 +191,7 @@ struct VlcMediaPlayer::Private : MediaEnginePort {
     void noteNoSound();
     static bool hasSoundCard();
     void clearArea();
+    void blackenAreaWindow();
     void applyScale();
     void applyAudio();
     void fitToVisiblePart();
@@ -500,6 +503,7 @@ void VlcMediaPlayer::Private::prepare()
 
     player = std::move(made);
     if (videoOutput) {
+        blackenAreaWindow();
         libvlc_media_player_set_xwindow(player.get(), static_cast<uint32_t>(area->winId()));
         // Keys and clicks go to the main window (Escape leaves full screen there).
         libvlc_video_set_key_input(player.get(), 0);
@@ -753,10 +757,6 @@ void VlcMediaPlayer::Private::handleEvent(const Event &event)
     case libvlc_MediaPlayerVout:
         if (event.value == 0)
             clearArea();
-        else
-            // A reused output keeps the placement it worked out for the video before: told the
-            // scale again, it places the new video at its own size.
-            applyScale();
         entry->onVideoOutputs(static_cast<int>(event.value));
         break;
     case libvlc_MediaPlayerTimeChanged:
@@ -842,6 +842,25 @@ void VlcMediaPlayer::Private::clearArea()
 {
     if (videoOutput && area->isVisible())
         area->repaint();
+}
+
+// The engine draws into a window of its own inside the area and moves it when the next video
+// is placed: the X server itself fills what it uncovers with black at once, so no frame stays
+// behind beside the picture, whatever order the engine draws and moves in.
+void VlcMediaPlayer::Private::blackenAreaWindow()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen)
+        return;
+    const uint32_t black[] = {screen->black_pixel};
+    xcb_change_window_attributes(connection, static_cast<xcb_window_t>(area->winId()),
+                                 XCB_CW_BACK_PIXEL, black);
+    xcb_flush(connection);
 }
 
 // Names what plays in the line over the strip: the item that started (a playlist's item with
