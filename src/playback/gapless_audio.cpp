@@ -56,6 +56,12 @@ size_t GaplessAudio::maxQueuedSamples() const
     return size_t(kMaxQueued.count()) * kRate / 1000 * kChannels;
 }
 
+size_t GaplessAudio::roomSamples() const
+{
+    return (maxQueuedSamples() - std::min(maxQueuedSamples(), m_queue.size())) &
+           ~size_t(kChannels - 1);
+}
+
 void GaplessAudio::push(const int16_t *frames, size_t count)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -64,13 +70,15 @@ void GaplessAudio::push(const int16_t *frames, size_t count)
     const uint64_t discards = m_discards;
     const int16_t *at = frames;
     size_t left = count * kChannels;
+    const size_t refill = size_t(kRefill.count()) * kRate / 1000 * kChannels;
     while (left > 0) {
         if (m_quit || m_state == State::Failed || m_discards != discards)
             return;
-        const size_t room = (maxQueuedSamples() - std::min(maxQueuedSamples(), m_queue.size())) &
-                            ~size_t(kChannels - 1);
-        if (room == 0) {
+        const size_t room = roomSamples();
+        if (room < left && room < refill) {
+            m_pushWaits = true;
             m_changed.wait(lock);
+            m_pushWaits = false;
             continue;
         }
         const size_t n = std::min(room, left);
@@ -85,10 +93,12 @@ void GaplessAudio::drain()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const uint64_t discards = m_discards;
+    m_drainWaits = true;
     m_changed.wait(lock, [&] {
         return m_quit || m_state == State::Failed || m_discards != discards ||
                pendingLocked() <= m_lead;
     });
+    m_drainWaits = false;
     m_drained = true;
 }
 
@@ -318,7 +328,10 @@ void GaplessAudio::run()
                 m_outputLatency = latency;
             playedOut = false;
             idlePolls = 0;
-            m_changed.notify_all();
+            // Only a push or a drain waits for what a write changes; a push once it can go on.
+            const size_t refill = size_t(kRefill.count()) * kRate / 1000 * kChannels;
+            if (m_drainWaits || (m_pushWaits && roomSamples() >= refill))
+                m_changed.notify_all();
             continue;
         }
         // Nothing queued: the server plays on what it holds, to the end.

@@ -61,6 +61,9 @@ public:
     /// At most this much is queued: far more than a file's end needs to join on, and a
     /// stalled server must not grow the queue without end (the engine's push then waits).
     static constexpr std::chrono::milliseconds kMaxQueued{3000};
+    /// A push that found the queue full goes on once this much has room again: the engine's
+    /// decoder wakes a few times a second, not for every chunk that leaves the queue.
+    static constexpr std::chrono::milliseconds kRefill{250};
 
     enum class State {
         Connecting, ///< opening the stream for the first time, or again after reconnect()
@@ -132,6 +135,7 @@ private:
     void report(State state, std::unique_lock<std::mutex> &lock);
     std::chrono::microseconds pendingLocked() const;
     size_t maxQueuedSamples() const;
+    size_t roomSamples() const;
 
     const std::unique_ptr<PcmOutput> m_output;
     const std::chrono::microseconds m_lead;
@@ -145,6 +149,8 @@ private:
     bool m_everFailed = false;
     bool m_open = false;       // the output's stream is open (output thread's view)
     bool m_drained = false;    // drain returned and nothing was pushed since
+    bool m_pushWaits = false;  // a push waits for room
+    bool m_drainWaits = false; // a drain waits for the file's end to come near
     bool m_discarding = false; // discard() asked the output thread to drop the server's part
     uint64_t m_discards = 0;   // counts discard() calls
     bool m_paused = false;

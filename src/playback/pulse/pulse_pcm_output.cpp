@@ -1,5 +1,7 @@
 #include "playback/pulse/pulse_pcm_output.h"
 
+#include <algorithm>
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/rtclock.h>
@@ -11,6 +13,14 @@ namespace {
 // volume, a stop or a seek is heard within 50 ms, and still long enough to ride over the
 // output thread being late now and then.
 constexpr pa_usec_t kServerBufferUsec = 40 * 1000;
+// Our own ring before the server: the writer wakes when half of it has gone, about every
+// 30 ms instead of at each of the server's requests (every 10 ms). A change of volume, made
+// as samples enter it, is heard within ring and server buffer, 100 ms at most; a stop, a
+// seek or a pause empties or holds both at once.
+constexpr size_t kRingFrames = GaplessAudio::kRate * 60 / 1000;
+// A fresh timing report from the server at most this often; in between the library
+// interpolates the stream's clock.
+constexpr pa_usec_t kTimingRefreshUsec = 100 * 1000;
 constexpr size_t kFrameBytes = GaplessAudio::kChannels * sizeof(int16_t);
 
 const pa_sample_spec kSpec{PA_SAMPLE_S16NE, GaplessAudio::kRate, GaplessAudio::kChannels};
@@ -21,10 +31,6 @@ void wakeOnContext(pa_context *, void *loop)
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
 }
 void wakeOnStream(pa_stream *, void *loop)
-{
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
-}
-void wakeOnRequest(pa_stream *, size_t, void *loop)
 {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
 }
@@ -49,6 +55,42 @@ void PulsePcmOutput::timingArrived(pa_stream *, int, void *self)
 {
     auto *output = static_cast<PulsePcmOutput *>(self);
     output->m_timingAsked = false;
+}
+
+// The library's thread: the server asks for more. Hands it what the ring holds, and wakes
+// the writer once the ring is half empty.
+void PulsePcmOutput::serverAsks(pa_stream *, size_t, void *self)
+{
+    auto *output = static_cast<PulsePcmOutput *>(self);
+    output->pump();
+    if (output->ringRoom() >= kRingFrames / 2)
+        pa_threaded_mainloop_signal(output->m_loop, 0);
+}
+
+// With the loop locked: as much of the ring as the server has asked for goes to it.
+void PulsePcmOutput::pump()
+{
+    while (m_ringCount > 0 && streamGood()) {
+        const size_t writable = pa_stream_writable_size(m_stream);
+        if (writable == static_cast<size_t>(-1) || writable < kFrameBytes)
+            break;
+        const size_t frames =
+            std::min({writable / kFrameBytes, m_ringCount, kRingFrames - m_ringStart});
+        if (pa_stream_write(m_stream, m_ring.data() + m_ringStart * GaplessAudio::kChannels,
+                            frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) != 0)
+            break;
+        m_ringStart = (m_ringStart + frames) % kRingFrames;
+        m_ringCount -= frames;
+    }
+    if (m_ringCount == 0 && m_playOutAsked && streamGood()) {
+        m_playOutAsked = false;
+        forget(pa_stream_trigger(m_stream, nullptr, nullptr));
+    }
+}
+
+size_t PulsePcmOutput::ringRoom() const
+{
+    return kRingFrames - m_ringCount;
 }
 
 PulsePcmOutput::~PulsePcmOutput()
@@ -103,10 +145,16 @@ bool PulsePcmOutput::open()
     pa_threaded_mainloop_lock(m_loop);
     m_stream = pa_stream_new(m_context, "再生", &kSpec, nullptr);
     m_timingAsked = false;
+    m_timingAskedAt = 0;
+    m_ring.assign(kRingFrames * GaplessAudio::kChannels, 0);
+    m_ringStart = 0;
+    m_ringCount = 0;
+    m_refilling = false;
+    m_playOutAsked = false;
     bool ok = m_stream != nullptr;
     if (ok) {
         pa_stream_set_state_callback(m_stream, &wakeOnStream, m_loop);
-        pa_stream_set_write_callback(m_stream, &wakeOnRequest, m_loop);
+        pa_stream_set_write_callback(m_stream, &PulsePcmOutput::serverAsks, this);
         pa_buffer_attr attr;
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUsec, &kSpec));
@@ -185,23 +233,22 @@ bool PulsePcmOutput::streamGood() const
            pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
+// Once woken, the writer fills the ring up; then it sleeps until half of it has gone to the
+// server. A server that stops asking leaves the ring full, and the wait ends at its limit.
 size_t PulsePcmOutput::waitWritable()
 {
     if (!m_loop || !m_stream)
         return 0;
     pa_threaded_mainloop_lock(m_loop);
-    size_t bytes = 0;
-    const bool room = waitFor(
-        [&] {
-            if (!streamGood())
-                return true;
-            bytes = pa_stream_writable_size(m_stream);
-            return bytes != static_cast<size_t>(-1) && bytes >= kFrameBytes;
-        },
-        kStallTimeout);
-    const bool good = room && streamGood() && bytes != static_cast<size_t>(-1);
+    if (m_refilling && ringRoom() == 0)
+        m_refilling = false;
+    const size_t wanted = m_refilling ? 1 : kRingFrames / 2;
+    const bool room = waitFor([&] { return !streamGood() || ringRoom() >= wanted; }, kStallTimeout);
+    const bool good = room && streamGood();
+    m_refilling = good;
+    const size_t frames = good ? ringRoom() : 0;
     pa_threaded_mainloop_unlock(m_loop);
-    return good ? bytes / kFrameBytes : 0;
+    return frames;
 }
 
 bool PulsePcmOutput::write(const int16_t *frames, size_t count)
@@ -209,8 +256,20 @@ bool PulsePcmOutput::write(const int16_t *frames, size_t count)
     if (!m_loop || !m_stream)
         return false;
     pa_threaded_mainloop_lock(m_loop);
-    const bool ok = streamGood() && pa_stream_write(m_stream, frames, count * kFrameBytes, nullptr,
-                                                    0, PA_SEEK_RELATIVE) == 0;
+    const bool ok = streamGood() && count <= ringRoom();
+    if (ok) {
+        for (size_t done = 0; done < count;) {
+            const size_t end = (m_ringStart + m_ringCount) % kRingFrames;
+            const size_t n = std::min(count - done, kRingFrames - end);
+            std::copy_n(frames + done * GaplessAudio::kChannels, n * GaplessAudio::kChannels,
+                        m_ring.begin() + static_cast<ptrdiff_t>(end * GaplessAudio::kChannels));
+            m_ringCount += n;
+            done += n;
+        }
+        // What the server asked for and has not had yet goes at once: the stream's start,
+        // and after the writer ran late.
+        pump();
+    }
     pa_threaded_mainloop_unlock(m_loop);
     return ok;
 }
@@ -220,8 +279,8 @@ void PulsePcmOutput::playOut()
     if (!m_loop || !m_stream)
         return;
     pa_threaded_mainloop_lock(m_loop);
-    if (streamGood())
-        forget(pa_stream_trigger(m_stream, nullptr, nullptr));
+    m_playOutAsked = true;
+    pump();
     pa_threaded_mainloop_unlock(m_loop);
 }
 
@@ -230,6 +289,8 @@ void PulsePcmOutput::discard()
     if (!m_loop || !m_stream)
         return;
     pa_threaded_mainloop_lock(m_loop);
+    m_ringCount = 0;
+    m_playOutAsked = false;
     if (streamGood())
         forget(pa_stream_flush(m_stream, nullptr, nullptr));
     pa_threaded_mainloop_unlock(m_loop);
@@ -254,9 +315,11 @@ std::chrono::microseconds PulsePcmOutput::latency()
     int negative = 0;
     // The server's own timing updates come up to a second and a half apart, and between them
     // the estimate stands still while the stream starts: ask for a fresh one, one at a time.
-    if (streamGood() && !m_timingAsked) {
+    const pa_usec_t now = pa_rtclock_now();
+    if (streamGood() && !m_timingAsked && now - m_timingAskedAt >= kTimingRefreshUsec) {
         if (pa_operation *op = pa_stream_update_timing_info(m_stream, &timingArrived, this)) {
             m_timingAsked = true;
+            m_timingAskedAt = now;
             pa_operation_unref(op);
         }
     }
@@ -266,6 +329,8 @@ std::chrono::microseconds PulsePcmOutput::latency()
         value = kServerBufferUsec; // no timing from the server yet: about a full buffer
     else if (negative)
         value = 0;
+    if (streamGood())
+        value += pa_bytes_to_usec(m_ringCount * kFrameBytes, &kSpec);
     pa_threaded_mainloop_unlock(m_loop);
     return std::chrono::microseconds(static_cast<int64_t>(value));
 }

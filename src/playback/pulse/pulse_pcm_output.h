@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "playback/gapless_audio.h"
 
@@ -19,6 +20,10 @@ struct pa_time_event;
 /// Built on the asynchronous client API, so that every wait has a time limit and can be cut
 /// short: a stopped server (one that accepts the connection and then never answers) costs
 /// at most kConnectTimeout to open or kStallTimeout to notice during play, never a hang.
+///
+/// What is written waits in a short ring of our own, which the client library's thread hands
+/// to the server as the server asks for it: the writing thread wakes once the ring is half
+/// empty, not at every one of the server's requests.
 class PulsePcmOutput : public PcmOutput {
 public:
     /// A server answers a connection within milliseconds; one that has not after this long
@@ -59,7 +64,10 @@ private:
     Connected connectContext(std::chrono::milliseconds timeout);
     bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout);
     bool streamGood() const;
+    size_t ringRoom() const;
+    void pump();
     static void timingArrived(pa_stream *stream, int success, void *self);
+    static void serverAsks(pa_stream *stream, size_t bytes, void *self);
 
     std::mutex m_loopMutex; // guards m_loop itself, for interrupt() from other threads
     pa_threaded_mainloop *m_loop = nullptr;
@@ -67,5 +75,12 @@ private:
     pa_stream *m_stream = nullptr;
     pa_time_event *m_timer = nullptr; // wakes a wait at its time limit
     bool m_timingAsked = false;       // a timing update is on its way (loop's lock)
+    uint64_t m_timingAskedAt = 0;     // when the last one was asked for (loop's lock)
+    // Written frames the server has not asked for yet (loop's lock).
+    std::vector<int16_t> m_ring;
+    size_t m_ringStart = 0;      // in frames
+    size_t m_ringCount = 0;      // in frames
+    bool m_refilling = false;    // the writer was woken and fills the ring up again
+    bool m_playOutAsked = false; // start the stream once the ring has reached the server
     std::atomic<bool> m_interrupted{false};
 };
