@@ -1,17 +1,23 @@
 // Our stream against a real sound server of its own (PulseAudio with a null sink): it plays,
 // closes when idle and corks when paused; a stopped server (SIGSTOP) or one that went away
 // holds neither the caller nor the end, and a server that is back brings the stream back.
+// With a pipe sink: every sample written is heard once and in order.
 // Skipped when pulseaudio cannot be started here.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,5 +175,127 @@ TEST_F(PulseOutputTest, AServerThatIsBackBringsTheStreamBack)
     EXPECT_TRUE(waitFor([&] { return audio->pending() == 0us; }));
     EXPECT_EQ(audio->state(), State::Ready);
 }
+
+// Reads what the pipe sink plays, from the start until stop().
+class SinkReader {
+public:
+    explicit SinkReader(const std::string &fifo)
+    {
+        m_fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (m_fd >= 0)
+            m_thread = std::thread([this] { run(); });
+    }
+    ~SinkReader() { stop(); }
+    bool reading() const { return m_fd >= 0; }
+    std::vector<int16_t> stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return m_heard;
+    }
+
+private:
+    void run()
+    {
+        std::vector<char> buffer(65536);
+        std::vector<char> bytes;
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+            if (n > 0)
+                bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+        }
+        m_heard.resize(bytes.size() / sizeof(int16_t));
+        std::memcpy(m_heard.data(), bytes.data(), m_heard.size() * sizeof(int16_t));
+    }
+
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::vector<int16_t> m_heard;
+};
+
+struct HeardCase {
+    milliseconds length;
+    bool pauseMidway;
+    const char *name;
+};
+
+void PrintTo(const HeardCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+struct PulseOutputHeard : testing::TestWithParam<HeardCase> {
+    PrivatePulse pulse{PrivatePulse::Sink::Pipe};
+
+    void SetUp() override
+    {
+        if (!pulse.start())
+            GTEST_SKIP()
+                << "pulseaudio could not be started here (installed? see scripts/common.sh)";
+    }
+};
+
+// What is written reaches the sound card whole, once and in order: through the stream's own
+// buffering, a pause, and the start of a file shorter than the server waits for.
+TEST_P(PulseOutputHeard, EverySampleIsHeardOnceAndInOrder)
+{
+    const HeardCase &c = GetParam();
+    SinkReader reader(pulse.sinkFile());
+    ASSERT_TRUE(reader.reading());
+    GaplessAudio audio(std::make_unique<PulsePcmOutput>(), 100ms);
+    ASSERT_TRUE(waitFor([&] { return audio.state() == State::Ready; }));
+
+    // Never 0, which is the silence around it; left and right apart, to show a swap.
+    std::vector<int16_t> file(size_t(c.length.count()) * GaplessAudio::kRate / 1000 * 2);
+    for (size_t i = 0; i < file.size() / 2; ++i) {
+        file[2 * i] = int16_t(1 + i % 20000);
+        file[2 * i + 1] = int16_t(-1 - int(i % 20000));
+    }
+    pushFile(audio, file);
+    if (c.pauseMidway) {
+        std::this_thread::sleep_for(c.length / 3);
+        audio.pause();
+        std::this_thread::sleep_for(300ms);
+        audio.resume();
+    }
+    audio.drain();
+    audio.idle();
+    ASSERT_TRUE(waitFor([&] { return audio.pending() == 0us; }));
+    std::this_thread::sleep_for(300ms); // the sink's own buffer
+    const std::vector<int16_t> heard = reader.stop();
+
+    // Silence (before, after, and while paused) left out, the rest is the file exactly.
+    ASSERT_EQ(heard.size() % 2, 0u);
+    std::vector<int16_t> sound;
+    for (size_t i = 0; i + 1 < heard.size(); i += 2) {
+        if (heard[i] != 0 || heard[i + 1] != 0)
+            sound.insert(sound.end(), {heard[i], heard[i + 1]});
+    }
+    ASSERT_FALSE(sound.empty()) << "nothing was heard";
+    size_t same = 0;
+    while (same < std::min(sound.size(), file.size()) && sound[same] == file[same])
+        ++same;
+    EXPECT_EQ(same, file.size()) << "heard as written up to frame " << same / 2 << " of "
+                                 << file.size() / 2;
+    EXPECT_EQ(sound.size(), file.size()) << "something was heard twice, or not at all";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Written, PulseOutputHeard,
+    testing::Values(HeardCase{20ms, false, "shorter than the server waits for"},
+                    HeardCase{700ms, false, "many times round the stream's buffers"},
+                    HeardCase{900ms, true, "paused a while midway"}),
+    [](const testing::TestParamInfo<HeardCase> &info) {
+        return std::to_string(info.param.length.count()) + "ms" +
+               (info.param.pauseMidway ? "Paused" : "");
+    });
 
 } // namespace

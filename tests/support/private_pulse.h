@@ -26,10 +26,13 @@ inline bool waitFor(const std::function<bool()> &done,
 }
 } // namespace private_pulse_detail
 
-/// A PulseAudio server of our own with a null sink, on a socket in a private folder.
+/// A PulseAudio server of our own, on a socket in a private folder: with a null sink, or
+/// with a pipe sink that writes what is heard (44.1 kHz, 16-bit stereo) to sinkFile().
 class PrivatePulse {
 public:
-    PrivatePulse()
+    enum class Sink { Null, Pipe };
+
+    explicit PrivatePulse(Sink sink = Sink::Null)
     {
         char pattern[] = "/tmp/korvel-pulse.XXXXXX";
         if (!mkdtemp(pattern))
@@ -39,8 +42,14 @@ public:
         FILE *config = std::fopen((m_dir + "/test.pa").c_str(), "w");
         if (!config)
             return;
+        if (sink == Sink::Pipe)
+            std::fprintf(config,
+                         "load-module module-pipe-sink file=%s sink_name=test format=s16le "
+                         "rate=44100 channels=2 use_system_clock_for_timing=yes\n",
+                         sinkFile().c_str());
+        else
+            std::fprintf(config, "load-module module-null-sink sink_name=test\n");
         std::fprintf(config,
-                     "load-module module-null-sink sink_name=test\n"
                      "load-module module-native-protocol-unix auth-anonymous=1 socket=%s/native\n"
                      "set-default-sink test\n",
                      m_dir.c_str());
@@ -99,6 +108,9 @@ public:
         return out;
     }
     static bool hasPactl() { return std::system("pactl --version >/dev/null 2>&1") == 0; }
+
+    /// The pipe sink's FIFO.
+    std::string sinkFile() const { return m_dir + "/sink.pcm"; }
 
 private:
     std::string socket() const { return m_dir + "/native"; }
