@@ -272,17 +272,27 @@ TEST_F(BadMedia, PipesFoldersAndVanishedFilesArePassedOver)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString vanished = media->make(QStringLiteral("au"), QStringLiteral("vanished"), 0.2);
 
+    // Taken when good.au starts: endless play goes round the list again once it has ended,
+    // which a busy machine may let happen before the wait below looks.
+    std::vector<End> endsBeforeGood;
+    QStringList startsBeforeGood;
+    QObject::connect(player.get(), &VlcMediaPlayer::started, [&] {
+        if (startsBeforeGood.isEmpty()) {
+            endsBeforeGood = ends;
+            startsBeforeGood = started;
+        }
+    });
     playAll({pipe, folder, vanished, media->filePath(QStringLiteral("good.au"))});
     QFile::remove(vanished);
 
     ASSERT_TRUE(waitFor([this] { return started.contains(QStringLiteral("good.au")); }));
-    ASSERT_EQ(ends.size(), 3u);
-    for (const End &end : ends) {
+    ASSERT_EQ(endsBeforeGood.size(), 3u);
+    for (const End &end : endsBeforeGood) {
         EXPECT_NE(end.result, 0) << end.file.toStdString();
         EXPECT_TRUE(end.message.startsWith(QStringLiteral("再生できません: ") + end.file))
             << end.message.toStdString();
     }
-    EXPECT_EQ(started, QStringList{QStringLiteral("good.au")});
+    EXPECT_EQ(startsBeforeGood, QStringList{QStringLiteral("good.au")});
     expectPlaylistKept();
     EXPECT_TRUE(answers());
 }
