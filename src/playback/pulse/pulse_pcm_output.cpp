@@ -9,14 +9,15 @@
 #include <pulse/thread-mainloop.h>
 
 namespace {
-// The stream's whole latency, server and device together: short, so that a change of
-// volume, a stop or a seek is heard within 50 ms, and still long enough to ride over the
-// output thread being late now and then.
-constexpr pa_usec_t kServerBufferUsec = 40 * 1000;
-// Our own ring before the server: the writer wakes when half of it has gone, about every
-// 30 ms instead of at each of the server's requests (every 10 ms). A change of volume, made
-// as samples enter it, is heard within ring and server buffer, 100 ms at most; a stop, a
-// seek or a pause empties or holds both at once.
+// The stream's whole latency, server and device together, and how much the server asks for
+// at a time. Each request wakes the sound library's thread: 40 ms pieces (25 a second, as
+// the engine's own output asks) cost a quarter of the 10 ms that a short buffer brings, and
+// the buffer must hold three of them or the server asks in fits and starts. A stop or a
+// seek empties it at once and a pause holds it, so only a change of volume waits for it.
+constexpr pa_usec_t kServerBufferUsec = 120 * 1000;
+constexpr pa_usec_t kRequestUsec = 40 * 1000;
+// Our own ring before the server: the library's thread answers each request from it, and
+// our writer wakes once half of it has gone. It must hold more than one request.
 constexpr size_t kRingFrames = GaplessAudio::kRate * 60 / 1000;
 // A fresh timing report from the server at most this often; in between the library
 // interpolates the stream's clock.
@@ -159,7 +160,7 @@ bool PulsePcmOutput::open()
         attr.maxlength = static_cast<uint32_t>(-1);
         attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerBufferUsec, &kSpec));
         attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = static_cast<uint32_t>(-1);
+        attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestUsec, &kSpec));
         attr.fragsize = static_cast<uint32_t>(-1);
         // The latency asked for is the whole way to the ear, device included.
         const auto flags = pa_stream_flags_t(
