@@ -51,9 +51,14 @@ GaplessAudio::~GaplessAudio()
     m_thread.join();
 }
 
+size_t GaplessAudio::samplesIn(std::chrono::milliseconds span)
+{
+    return size_t(span.count()) * kRate / 1000 * kChannels;
+}
+
 size_t GaplessAudio::maxQueuedSamples() const
 {
-    return size_t(kMaxQueued.count()) * kRate / 1000 * kChannels;
+    return samplesIn(kMaxQueued);
 }
 
 size_t GaplessAudio::roomSamples() const
@@ -70,7 +75,7 @@ void GaplessAudio::push(const int16_t *frames, size_t count)
     const uint64_t discards = m_discards;
     const int16_t *at = frames;
     size_t left = count * kChannels;
-    const size_t refill = size_t(kRefill.count()) * kRate / 1000 * kChannels;
+    const size_t refill = samplesIn(kRefill);
     while (left > 0) {
         if (m_quit || m_state == State::Failed || m_discards != discards)
             return;
@@ -329,8 +334,7 @@ void GaplessAudio::run()
             playedOut = false;
             idlePolls = 0;
             // Only a push or a drain waits for what a write changes; a push once it can go on.
-            const size_t refill = size_t(kRefill.count()) * kRate / 1000 * kChannels;
-            if (m_drainWaits || (m_pushWaits && roomSamples() >= refill))
+            if (m_drainWaits || (m_pushWaits && roomSamples() >= samplesIn(kRefill)))
                 m_changed.notify_all();
             continue;
         }

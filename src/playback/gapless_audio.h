@@ -134,6 +134,7 @@ private:
     void fail(std::unique_lock<std::mutex> &lock);
     void report(State state, std::unique_lock<std::mutex> &lock);
     std::chrono::microseconds pendingLocked() const;
+    static size_t samplesIn(std::chrono::milliseconds span);
     size_t maxQueuedSamples() const;
     size_t roomSamples() const;
 

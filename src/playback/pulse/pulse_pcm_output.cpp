@@ -11,14 +11,16 @@
 namespace {
 // The stream's whole latency, server and device together, and how much the server asks for
 // at a time. Each request wakes the sound library's thread: 40 ms pieces (25 a second, as
-// the engine's own output asks) cost a quarter of the 10 ms that a short buffer brings, and
-// the buffer must hold three of them or the server asks in fits and starts. A stop or a
-// seek empties it at once and a pause holds it, so only a change of volume waits for it.
+// the engine's own output asks) wake it a quarter as often as the 10 ms pieces of a short
+// buffer, and the buffer must hold three of them or the server asks in fits and starts. A
+// stop or a seek empties it at once and a pause holds it, so only a change of volume waits
+// for it.
 constexpr pa_usec_t kServerBufferUsec = 120 * 1000;
 constexpr pa_usec_t kRequestUsec = 40 * 1000;
 // Our own ring before the server: the library's thread answers each request from it, and
 // our writer wakes once half of it has gone. It must hold more than one request.
 constexpr size_t kRingFrames = GaplessAudio::kRate * 60 / 1000;
+constexpr size_t kWakeRoom = kRingFrames / 2;
 // A fresh timing report from the server at most this often; in between the library
 // interpolates the stream's clock.
 constexpr pa_usec_t kTimingRefreshUsec = 100 * 1000;
@@ -64,7 +66,7 @@ void PulsePcmOutput::serverAsks(pa_stream *, size_t, void *self)
 {
     auto *output = static_cast<PulsePcmOutput *>(self);
     output->pump();
-    if (output->ringRoom() >= kRingFrames / 2)
+    if (output->ringRoom() >= kWakeRoom)
         pa_threaded_mainloop_signal(output->m_loop, 0);
 }
 
@@ -243,7 +245,7 @@ size_t PulsePcmOutput::waitWritable()
     pa_threaded_mainloop_lock(m_loop);
     if (m_refilling && ringRoom() == 0)
         m_refilling = false;
-    const size_t wanted = m_refilling ? 1 : kRingFrames / 2;
+    const size_t wanted = m_refilling ? 1 : kWakeRoom;
     const bool room = waitFor([&] { return !streamGood() || ringRoom() >= wanted; }, kStallTimeout);
     const bool good = room && streamGood();
     m_refilling = good;
