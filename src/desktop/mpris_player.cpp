@@ -30,11 +30,7 @@ void MprisPlayer::pause()
 
 void MprisPlayer::playPause()
 {
-    // Stopped starts playing as the 再生 button does; otherwise the player's own pause.
-    if (m_window.status() == PlaybackControlPort::Status::Stopped)
-        m_window.play();
-    else
-        m_window.togglePause();
+    m_window.playPause();
 }
 
 void MprisPlayer::stop()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "playback/player.h"
+
 /// The window as the desktop's media controls (media keys, the desktop's media widget) see
 /// it: the playback buttons' commands, the player's pause and position, and the entry that
 /// plays. Every call is made on the UI thread; none throws (a failing command is handled
@@ -10,6 +12,23 @@
 class PlaybackControlPort {
 public:
     enum class Status { Stopped, Playing, Paused };
+
+    /// The status the desktop shows for the player's state: a file on its way counts as
+    /// playing, one not loaded as stopped.
+    static Status statusOf(Player::State state)
+    {
+        switch (state) {
+        case Player::State::Opening:
+        case Player::State::Playing:
+            return Status::Playing;
+        case Player::State::Paused:
+            return Status::Paused;
+        case Player::State::Empty:
+        case Player::State::Stopped:
+            break;
+        }
+        return Status::Stopped;
+    }
 
     virtual ~PlaybackControlPort() = default;
 
@@ -20,8 +39,9 @@ public:
     virtual void previous() = 0;
     /// Pauses the player as its own pause control does; nothing unless it plays.
     virtual void pause() = 0;
-    /// Plays on from a pause, or pauses what plays; nothing when stopped.
-    virtual void togglePause() = 0;
+    /// The player's one play/pause control: a stopped file starts as the 再生 button starts
+    /// it, anything else pauses or plays on.
+    virtual void playPause() = 0;
 
     virtual Status status() const = 0;
     /// The loaded file's path; empty when the player holds none.

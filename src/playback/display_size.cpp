@@ -1,24 +1,37 @@
 #include "playback/display_size.h"
 
-#include "playback/media_player_port.h"
-
-int displaySizeForMenuIndex(int index)
+std::optional<DisplaySize> displaySizeForMenuIndex(int index)
 {
     switch (index) {
     case 1:
-        return 1;
+        return DisplaySize::Half;
     case 2:
-        return 0;
+        return DisplaySize::Default;
     case 3:
-        return 2;
+        return DisplaySize::Double;
     case 4:
-        return 3;
+        return DisplaySize::FullScreen;
     default:
-        return -1;
+        return std::nullopt;
     }
 }
 
-int displaySizeForEntryText(const QString &text)
+double scaleForDisplaySize(DisplaySize size)
+{
+    switch (size) {
+    case DisplaySize::Half:
+        return 0.5;
+    case DisplaySize::Double:
+        return 2.0;
+    case DisplaySize::FullScreen:
+        return 0.0;
+    case DisplaySize::Default:
+        break;
+    }
+    return 1.0;
+}
+
+std::optional<DisplaySize> displaySizeForEntryText(const QString &text)
 {
     // The entries stand in the order of the menu items: entry i is item i + 1.
     return displaySizeForMenuIndex(static_cast<int>(displaySizeEntries().indexOf(text)) + 1);
@@ -35,23 +48,23 @@ void sizeTypeClick(int index, MediaPlayerPort &player, SizeMenuPort &menu)
 {
     for (int item = 1; item <= 4; ++item)
         menu.setChecked(item, false);
-    const int size = displaySizeForMenuIndex(index);
-    if (size < 0)
+    const std::optional<DisplaySize> size = displaySizeForMenuIndex(index);
+    if (!size)
         return;
-    player.setDisplaySize(size);
+    player.setDisplaySize(*size);
     menu.setChecked(index, true);
 }
 
 void toolbar2ButtonMenuClick(const QString &entryText, MediaPlayerPort &player)
 {
-    const int size = displaySizeForEntryText(entryText);
-    if (size >= 0)
-        player.setDisplaySize(size);
+    if (const std::optional<DisplaySize> size = displaySizeForEntryText(entryText))
+        player.setDisplaySize(*size);
 }
 
 void pictureDoubleClick(MediaPlayerPort &player)
 {
-    toolbar2ButtonMenuClick(displaySizeEntries().at(player.displaySize() == 3 ? 1 : 3), player);
+    toolbar2ButtonMenuClick(
+        displaySizeEntries().at(player.displaySize() == DisplaySize::FullScreen ? 1 : 3), player);
 }
 
 void form1KeyDown(int keyCode, int /*shift*/, MediaPlayerPort &player,
@@ -59,8 +72,8 @@ void form1KeyDown(int keyCode, int /*shift*/, MediaPlayerPort &player,
 {
     if (keyCode != kKeyCodeEscape)
         return;
-    if (player.displaySize() == 3)
-        player.setDisplaySize(0);
+    if (player.displaySize() == DisplaySize::FullScreen)
+        player.setDisplaySize(DisplaySize::Default);
     else if (unloadForm1)
         unloadForm1();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
 
-class MediaPlayerPort;
+#include "playback/media_player_port.h"
 
 /// The check marks of the four `size_type` menu items ("50%", "100%", "200%",
 /// "フルスクリーン", indexes 1 to 4).
@@ -21,13 +22,17 @@ public:
 /// The key code of Escape as the window's key handling receives it.
 inline constexpr int kKeyCodeEscape = 27;
 
-/// The display size that `size_type` item index chooses; -1 for an index outside 1 to 4.
+/// The display size that `size_type` item index chooses; none for an index outside 1 to 4.
 /// Not index - 1: the menu lists 50 % before 100 %.
-int displaySizeForMenuIndex(int index);
+std::optional<DisplaySize> displaySizeForMenuIndex(int index);
 
-/// The display size that a drop-down entry of "表示サイズ" chooses by its exact text; -1
+/// The display size that a drop-down entry of "表示サイズ" chooses by its exact text; none
 /// when the text is none of the four.
-int displaySizeForEntryText(const QString &text);
+std::optional<DisplaySize> displaySizeForEntryText(const QString &text);
+
+/// The scale the engine shows the picture at for size: 0 fits it to the window, so that
+/// full screen shows the whole video on the screen.
+double scaleForDisplaySize(DisplaySize size);
 
 /// The captions of the size_type items 1 to 4 and, in the same order, the entries of the
 /// display-size drop-down.

@@ -7,11 +7,11 @@
 #include "playback/cannot_play_message.h"
 #include "playback/media_types.h"
 
-EntryPlayer::EntryPlayer(MediaEnginePort &engine, QObject *parent)
+EntryPlayer::EntryPlayer(EntryEnginePort &engine, QObject *parent)
     : EntryPlayer(engine, Limits{}, parent)
 {}
 
-EntryPlayer::EntryPlayer(MediaEnginePort &engine, const Limits &limits, QObject *parent)
+EntryPlayer::EntryPlayer(EntryEnginePort &engine, const Limits &limits, QObject *parent)
     : QObject(parent), m_engine(engine), m_limits(limits)
 {
     m_tailWait.setSingleShot(true);
@@ -244,6 +244,7 @@ void EntryPlayer::entryFinished()
     m_state = State::Stopped;
     m_pictureHeldOver = false;
     m_seen.clear();
+    m_problem = MediaProblem::None;
     const quint64 ended = m_token;
     emit endOfStream(0);
     // The handler may have started the next file already; its picture decides then.
@@ -280,6 +281,7 @@ void EntryPlayer::reportFailure(MediaProblem problem)
     m_seen.clear();
     setMessage(cannotPlayMessage(m_fileName, problem));
     m_state = State::Stopped;
+    m_problem = problem;
     emit endOfStream(1);
 }
 

@@ -11,10 +11,29 @@
 #include "playback/media_engine_port.h"
 #include "playback/media_file_check.h"
 
+/// The engine as one entry drives it: the part of MediaEnginePort that opens and stops items.
+/// The Player stands behind it and adds what is its own to decide (the sound output).
+class EntryEnginePort {
+public:
+    virtual ~EntryEnginePort() = default;
+
+    /// Makes the engine ready if it is not yet. Throws PlatformError when it cannot start.
+    virtual void prepare() = 0;
+    /// As MediaEnginePort::open().
+    virtual bool open(const MediaAddress &item, SoundRoute route, bool startNow,
+                      qint64 startAtMs) = 0;
+    virtual bool play() = 0;
+    virtual void stop() = 0;
+    virtual void setListLimit(int limit) = 0;
+    virtual bool streamReady() const = 0;
+    virtual std::chrono::milliseconds streamPending() const = 0;
+    virtual void discardStream() = 0;
+};
+
 /// One entry of the playlist as the player plays it: the file, or for a playlist file its
 /// items (and theirs) in order, as one entry with one end. Decides what each item is
 /// allowed to open, where its sound goes, when it starts, how a failure is classed and when
-/// a picture stays up between items; the engine behind MediaEnginePort only carries it out.
+/// a picture stays up between items; the engine behind EntryEnginePort only carries it out.
 /// Lives on the UI thread.
 class EntryPlayer : public QObject {
     Q_OBJECT
@@ -29,8 +48,8 @@ public:
         std::chrono::milliseconds networkWait{15000};
     };
 
-    explicit EntryPlayer(MediaEnginePort &engine, QObject *parent = nullptr);
-    EntryPlayer(MediaEnginePort &engine, const Limits &limits, QObject *parent = nullptr);
+    explicit EntryPlayer(EntryEnginePort &engine, QObject *parent = nullptr);
+    EntryPlayer(EntryEnginePort &engine, const Limits &limits, QObject *parent = nullptr);
 
     /// Loads path as the entry and starts it; the empty text unloads.
     void setFileName(const QString &path);
@@ -46,6 +65,8 @@ public:
     QString nowPlaying() const { return m_current.text; }
     /// The cannot-play message of the entry; empty when none.
     QString message() const { return m_message; }
+    /// Why the entry last ended unplayed; None after it played.
+    MediaProblem problem() const { return m_problem; }
     bool hasPicture() const { return m_picture; }
     /// True from a start until the entry ends, fails or is stopped.
     bool isRunning() const { return m_state == State::Running; }
@@ -98,7 +119,7 @@ private:
     void setMessage(const QString &text);
     static QString keyOf(const MediaAddress &item);
 
-    MediaEnginePort &m_engine;
+    EntryEnginePort &m_engine;
     const Limits m_limits;
 
     State m_state = State::Empty;
@@ -123,6 +144,7 @@ private:
     bool m_wasPlaylist = false;
     bool m_tooMany = false;
     MediaProblem m_lastProblem = MediaProblem::None;
+    MediaProblem m_problem = MediaProblem::None; // of the last end
 
     // Per item.
     MediaAddress m_current;

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 #include "playback/media_address.h"
 
@@ -15,10 +15,23 @@ enum class SoundRoute {
     Stream,
 };
 
-/// What ended an item, as the engine saw it. Filled in by the engine when it reports the end.
+/// The engine's own sound output.
+enum class SoundOutput {
+    /// The desktop's sound server.
+    Server,
+    /// The sound card itself, for a system without a sound server.
+    Card,
+    /// Nothing is heard; the media still plays.
+    None,
+};
+
+/// Whether the desktop's sound server can be reached.
+enum class SoundServer { Answers, Absent, NotAnswering };
+
+/// What ended an item, as the engine saw it.
 struct ItemEnd {
     /// The addresses the item listed (it was a playlist file), in order; at most as many as
-    /// EntryPlayer asked for through listLimit().
+    /// the engine was asked for through setListLimit().
     QList<QByteArray> listed;
     /// How many it listed in all, those beyond the limit included.
     int listedTotal = 0;
@@ -27,18 +40,58 @@ struct ItemEnd {
     bool decoded = false;
 };
 
-/// The media engine as EntryPlayer drives it: one item at a time. Every call is made on the
-/// UI thread. Events come back through EntryPlayer's on...() members, on the UI thread, and
-/// only for the item opened last: none arrive for an item once stop() or open() returned.
+/// The engine's raw counts for the item it holds, from which the player judges whether
+/// anything of it was heard or seen.
+struct EngineEvidence {
+    /// The item's clock moved past its start.
+    bool clockMoved = false;
+    /// The item brought a picture stream.
+    bool videoFound = false;
+    /// Sound frames our stream was handed.
+    quint64 streamFrames = 0;
+    /// Sound buffers and pictures played or dropped by the engine's own outputs.
+    qint64 playedBuffers = 0;
+    qint64 lostBuffers = 0;
+    qint64 shownPictures = 0;
+    qint64 lostPictures = 0;
+    /// The item's length as the engine told it; 0 when not known.
+    qint64 lengthMs = 0;
+    /// The item's sound went to our stream.
+    bool streamRouted = false;
+};
+
+/// The engine's reports on the item opened last. Every call is made on the UI thread, and
+/// none arrives for an item once stop() or open() returned.
+class MediaEngineListener {
+public:
+    virtual ~MediaEngineListener() = default;
+    virtual void onPlaying() = 0;
+    virtual void onStreamFound(bool video) = 0;
+    virtual void onVideoOutputs(int count) = 0;
+    virtual void onClockTicked(qint64 timeMs) = 0;
+    virtual void onLengthKnown(qint64 lengthMs) = 0;
+    virtual void onSeekableChanged(bool seekable) = 0;
+    virtual void onEnded() = 0;
+    virtual void onError() = 0;
+    /// Our stream has failed (its sound server went away).
+    virtual void onStreamLost() = 0;
+};
+
+/// What a media engine does: one item at a time, driven from the UI thread. It carries out
+/// and reports; every decision (what to open, where the sound goes, what counts as played)
+/// is the player's.
 class MediaEnginePort {
 public:
     virtual ~MediaEnginePort() = default;
+
+    /// Where the engine's reports go; null for nowhere.
+    virtual void setListener(MediaEngineListener *listener) = 0;
 
     /// Makes the engine ready if it is not yet. Throws PlatformError when it cannot start.
     virtual void prepare() = 0;
     /// Loads the item, its sound going where route says, and starts it unless startNow is
     /// false (then play() starts it). startAtMs > 0 starts that far in. False when the engine
-    /// refused the item; no event follows then.
+    /// refused the item; no report follows then.
     virtual bool open(const MediaAddress &item, SoundRoute route, bool startNow,
                       qint64 startAtMs) = 0;
     /// Starts the item that open() loaded without starting. False when the engine refused.
@@ -46,11 +99,40 @@ public:
     /// Stops the engine and lets the item go. What our stream holds plays on unless
     /// discardStream() was called first.
     virtual void stop() = 0;
+    /// Pauses the item, or plays it on.
+    virtual void setPaused(bool paused) = 0;
+    virtual bool canPause() const = 0;
+
+    /// Where the item plays and how long it is, in milliseconds; negative when unknown.
+    virtual qint64 timeMs() const = 0;
+    virtual qint64 lengthMs() const = 0;
+    virtual bool isSeekable() const = 0;
+    virtual void setTimeMs(qint64 timeMs) = 0;
+    /// Moves to a share of the item's length (0 to 1).
+    virtual void setPosition(double position) = 0;
+
+    /// 0 to 100.
+    virtual void setVolume(int volume, bool muted) = 0;
+    /// The picture's scale: 1 natural size, 0 fitted to the window.
+    virtual void setScale(double scale) = 0;
+
+    /// Whether the sound server answers now (asks it, within a short wait).
+    virtual SoundServer soundServer() = 0;
+    virtual bool hasSoundCard() const = 0;
+    /// The engine's own output for the next item opened with SoundRoute::Engine. False when
+    /// it could not be opened.
+    virtual bool setSoundOutput(SoundOutput output) = 0;
+
     /// At most this many listed addresses are read into ItemEnd::listed.
     virtual void setListLimit(int limit) = 0;
+    /// What the item listed (a playlist file), decoded left false.
+    virtual ItemEnd listedItems() const = 0;
+    virtual EngineEvidence evidence() const = 0;
 
     /// Whether our stream can take sound now.
     virtual bool streamReady() const = 0;
+    /// Whether our stream is connected and playing to the sound server now.
+    virtual bool streamConnected() const = 0;
     /// How long until what our stream holds has been heard.
     virtual std::chrono::milliseconds streamPending() const = 0;
     /// Drops what our stream holds, and releases an end of file the engine waits on there.

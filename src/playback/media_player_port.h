@@ -2,9 +2,24 @@
 
 #include <QString>
 
+/// The size the picture is shown at. The values are those the player component has always
+/// used for them.
+enum class DisplaySize {
+    Default = 0,    ///< natural size, shown as "100%"
+    Half = 1,       ///< "50%"
+    Double = 2,     ///< "200%"
+    FullScreen = 3, ///< "フルスクリーン"
+};
+
+/// True for the four sizes above; any other value is refused.
+constexpr bool isDisplaySize(DisplaySize size)
+{
+    return static_cast<int>(size) >= 0 && static_cast<int>(size) <= 3;
+}
+
 /// The player area `MediaPlayer1`: the requests the program sends to the media engine.
 /// All calls are made on the UI thread. A request the player cannot carry out throws
-/// PlatformError. End of stream is reported by the widget as a Qt signal, not here.
+/// PlatformError. End of stream is reported by the player as a Qt signal, not here.
 class MediaPlayerPort {
 public:
     virtual ~MediaPlayerPort() = default;
@@ -18,8 +33,8 @@ public:
     virtual void stop() = 0;
     /// Unloads the current media; nothing when no file is set.
     virtual void close() = 0;
-    /// 0 natural size, 1 half, 2 double, 3 full screen; any other value throws.
-    virtual void setDisplaySize(int size) = 0;
-    /// The display size in force: 3 exactly while full screen is in force.
-    virtual int displaySize() const = 0;
+    /// Any value outside the four sizes throws.
+    virtual void setDisplaySize(DisplaySize size) = 0;
+    /// The display size in force: FullScreen exactly while full screen is in force.
+    virtual DisplaySize displaySize() const = 0;
 };

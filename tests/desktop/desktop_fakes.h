@@ -15,7 +15,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 /// state a test gives it.
 class FakePlaybackControl : public PlaybackControlPort {
 public:
-    QStringList calls; // "play", "stop", "next", "previous", "pause", "togglePause",
+    QStringList calls; // "play", "stop", "next", "previous", "pause", "playPause",
                        // "seek:<ms>", "open:<paths>", "raise", "quit"
     Status state = Status::Stopped;
     QString file;
@@ -30,7 +30,7 @@ public:
     void next() override { calls << QStringLiteral("next"); }
     void previous() override { calls << QStringLiteral("previous"); }
     void pause() override { calls << QStringLiteral("pause"); }
-    void togglePause() override { calls << QStringLiteral("togglePause"); }
+    void playPause() override { calls << QStringLiteral("playPause"); }
     Status status() const override { return state; }
     QString currentFile() const override { return file; }
     int currentEntry() const override { return entry; }

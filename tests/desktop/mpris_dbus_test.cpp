@@ -155,9 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, MprisMethods,
                                          MethodCase{"Stop", S::Playing, {"stop"}},
                                          MethodCase{"Pause", S::Playing, {"pause"}},
                                          MethodCase{"Pause", S::Stopped, {}},
-                                         MethodCase{"PlayPause", S::Playing, {"togglePause"}},
-                                         MethodCase{"PlayPause", S::Paused, {"togglePause"}},
-                                         MethodCase{"PlayPause", S::Stopped, {"play"}}));
+                                         MethodCase{"PlayPause", S::Playing, {"playPause"}},
+                                         MethodCase{"PlayPause", S::Stopped, {"playPause"}}));
 
 TEST_F(MprisOnTheBus, PropertiesFollowTheCurrentEntryAndChangesAreSignalled)
 {

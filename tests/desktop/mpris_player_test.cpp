@@ -45,9 +45,10 @@ TEST_P(MprisPause, PauseOnlyPausesWhatPlaysAndPlayPauseStartsWhatIsStopped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, MprisPause,
-                         testing::Values(PauseCase{Status::Playing, {"pause"}, {"togglePause"}},
-                                         PauseCase{Status::Paused, {}, {"togglePause"}},
-                                         PauseCase{Status::Stopped, {}, {"play"}}));
+                         // Whether PlayPause starts or pauses is the player's own rule.
+                         testing::Values(PauseCase{Status::Playing, {"pause"}, {"playPause"}},
+                                         PauseCase{Status::Paused, {}, {"playPause"}},
+                                         PauseCase{Status::Stopped, {}, {"playPause"}}));
 
 TEST_F(MprisRules, StatusAndMetadataFollowTheLoadedFile)
 {

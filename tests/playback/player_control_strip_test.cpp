@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "playback/vlc/player_control_strip.h"
+#include "playback/qt/player_control_strip.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "playback/vlc/player_info_line.h"
+#include "playback/qt/player_info_line.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &text, std::ostream *os)

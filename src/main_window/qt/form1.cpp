@@ -24,11 +24,12 @@
 #include "main_window/toolbar_dispatch.h"
 #include "media_input/qt/qt_media_input.h"
 #include "platform/event_guard.h"
-#include "platform/process_memory.h"
 #include "platform/twips.h"
 #include "playback/display_size.h"
 #include "playback/player_keys.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/qt/video_area.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "shell/qt/shell_services.h"
 
 namespace {
@@ -39,9 +40,6 @@ constexpr int kClientWidthTwips = 10740;
 constexpr int kClientHeightTwips = 8715;
 constexpr int kToolbarHeightTwips = 555;
 constexpr int kList1TopTwips = 1305;
-// After an end of stream the next file is under way within tens of milliseconds and the
-// ended one's engine threads have finished; half a second leaves room on a busy machine.
-constexpr int kReleaseAfterEndMs = 500;
 
 /// The check marks of the size_type items.
 class ActionSizeMenu : public SizeMenuPort {
@@ -61,7 +59,7 @@ template <typename Handler> void Form1::onEvent(const char *event, Handler &&han
 {
     guardEvent(event, std::forward<Handler>(handler));
     // The note on skipped files lasts until the user's next command.
-    MediaPlayer1->showNote(m_module1.marks().note());
+    m_player->setNote(m_module1.marks().note());
     // Every change of the playlist or the player starts from an event handled here; the
     // media controls compare what they show and pass on only what changed.
     emit playbackChanged();
@@ -69,9 +67,11 @@ template <typename Handler> void Form1::onEvent(const char *event, Handler &&han
 
 Form1::Form1(QWidget *parent)
     : QMainWindow(parent), m_client(new QWidget(this)), List1(new QListView(m_client)),
-      MediaPlayer1(new VlcMediaPlayer(m_client)), m_listBox(std::make_unique<QtListBox>(List1)),
-      m_module1(*m_listBox, *MediaPlayer1), m_clientOwner(m_client)
+      m_listBox(std::make_unique<QtListBox>(List1)),
+      m_playerParts(std::make_unique<VlcPlayerAssembly>(VlcPlayerAssembly::Options{}, m_client)),
+      m_player(&m_playerParts->player()), m_module1(*m_listBox, *m_player), m_clientOwner(m_client)
 {
+    MediaPlayer1 = m_playerParts->area();
     // The logo is compiled into this static library, which Qt does not register by itself.
     Q_INIT_RESOURCE(form1);
     m_listBox->model()->setRowSource(&m_module1);
@@ -102,6 +102,8 @@ Form1::Form1(QWidget *parent)
 Form1::~Form1()
 {
     qApp->removeEventFilter(this);
+    // The engine draws into the player's area: it stops before the controls go.
+    m_playerParts->shutDown();
 }
 
 void Form1::createControls()
@@ -142,7 +144,6 @@ void Form1::createControls()
     if (auto *video = MediaPlayer1->findChild<QWidget *>(QStringLiteral("videoArea")))
         Label1->watchEdgeOf(video);
 
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     MediaPlayer1->setAccessibleName(QStringLiteral("プレーヤー"));
 
     Text1 = new QLineEdit(kBanner, m_client);
@@ -338,26 +339,26 @@ void Form1::connectEvents()
                 onEvent("List1_DblClick", [this] { list1DblClick(); });
         });
     }
-    connect(MediaPlayer1, &VlcMediaPlayer::endOfStream, this, [this](int result) {
-        onEvent("MediaPlayer1_EndOfStream", [this, result] { mediaPlayer1EndOfStream(result); });
+    connect(m_player, &Player::ended, this, [this](const EntryEnd &end) {
+        onEvent("MediaPlayer1_EndOfStream", [this, &end] { mediaPlayer1EndOfStream(end); });
     });
     auto updateLogo = [this] {
-        m_layout->setPlayerShows(MediaPlayer1->hasPicture(), !MediaPlayer1->message().isEmpty());
+        m_layout->setPlayerShows(m_player->hasPicture(), !m_player->message().isEmpty());
     };
-    connect(MediaPlayer1, &VlcMediaPlayer::started, this, [this] { m_module1.mediaStarted(); });
-    connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this,
+    connect(m_player, &Player::started, this, [this] { m_module1.mediaStarted(); });
+    connect(m_player, &Player::pausedChanged, this,
             [this](bool paused) { m_module1.mediaPaused(paused); });
-    connect(MediaPlayer1, &VlcMediaPlayer::started, this, &Form1::playbackChanged);
-    connect(MediaPlayer1, &VlcMediaPlayer::pausedChanged, this, &Form1::playbackChanged);
-    connect(MediaPlayer1, &VlcMediaPlayer::seekedFromStrip, this, &Form1::seeked);
-    connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, &Form1::playbackChanged);
-    connect(MediaPlayer1, &VlcMediaPlayer::pictureChanged, this, updateLogo);
-    connect(MediaPlayer1, &VlcMediaPlayer::messageChanged, this, updateLogo);
+    connect(m_player, &Player::started, this, &Form1::playbackChanged);
+    connect(m_player, &Player::pausedChanged, this, &Form1::playbackChanged);
+    connect(m_player, &Player::seeked, this, &Form1::seeked);
+    connect(m_player, &Player::messageChanged, this, &Form1::playbackChanged);
+    connect(m_player, &Player::pictureChanged, this, updateLogo);
+    connect(m_player, &Player::messageChanged, this, updateLogo);
     // A double-click on the picture switches full screen as the display-size drop-down does.
-    connect(MediaPlayer1, &VlcMediaPlayer::pictureDoubleClicked, this, [this] {
-        onEvent("MediaPlayer1_DblClick", [this] { pictureDoubleClick(*MediaPlayer1); });
+    connect(MediaPlayer1, &VideoArea::pictureDoubleClicked, this, [this] {
+        onEvent("MediaPlayer1_DblClick", [this] { pictureDoubleClick(*m_player); });
     });
-    connect(MediaPlayer1, &VlcMediaPlayer::fullScreenChanged, this, [this](bool fullScreen) {
+    connect(m_player, &Player::fullScreenChanged, this, [this](bool fullScreen) {
         onEvent("MediaPlayer1_FullScreenChanged",
                 [this, fullScreen] { m_layout->setFullScreen(fullScreen); });
     });
@@ -387,7 +388,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             if (playerKey(*keyEvent))
                 return true;
             onEvent("Form1_KeyDown",
-                    [this, key] { formKeyDown(key == Qt::Key_Escape ? 27 : key); });
+                    [this, key] { formKeyDown(key == Qt::Key_Escape ? kKeyCodeEscape : key); });
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -423,14 +424,11 @@ void Form1::list1DblClick()
     m_module1.listDoubleClick();
 }
 
-void Form1::mediaPlayer1EndOfStream(int result)
+void Form1::mediaPlayer1EndOfStream(const EntryEnd &end)
 {
     // The player's message says why a file could not be played; the playlist keeps it with
     // the entry, as the next file takes the player area.
-    m_module1.mediaEnded(result, MediaPlayer1->message());
-    // The ended file's engine threads are gone by then: what they freed goes back to the
-    // system instead of staying with the allocator for the rest of the run.
-    QTimer::singleShot(kReleaseAfterEndMs, this, [] { releaseFreedMemory(); });
+    m_module1.mediaEnded(end.played() ? 0 : 1, end.message);
 }
 
 void Form1::addFileCommand(bool fromToolbar)
@@ -462,17 +460,17 @@ void Form1::volumeCommand(bool fromToolbar)
 void Form1::sizeTypeClick(int index)
 {
     ActionSizeMenu menu(size_type);
-    ::sizeTypeClick(index, *MediaPlayer1, menu);
+    ::sizeTypeClick(index, *m_player, menu);
 }
 
 void Form1::toolbar2ButtonMenuClick(const QString &entryText)
 {
-    ::toolbar2ButtonMenuClick(entryText, *MediaPlayer1);
+    ::toolbar2ButtonMenuClick(entryText, *m_player);
 }
 
 void Form1::formKeyDown(int keyCode)
 {
-    ::form1KeyDown(keyCode, 0, *MediaPlayer1, [this] { close(); });
+    ::form1KeyDown(keyCode, 0, *m_player, [this] { close(); });
 }
 
 bool Form1::playerKey(const QKeyEvent &event)
@@ -483,41 +481,13 @@ bool Form1::playerKey(const QKeyEvent &event)
     if (focus && focus != this && focus != List1 && !List1->isAncestorOf(focus) &&
         focus != MediaPlayer1 && !MediaPlayer1->isAncestorOf(focus))
         return false;
-    const PlayerKeyAction action =
-        playerKeyAction(event.key(), event.modifiers(), MediaPlayer1->displaySize() == 3);
+    const PlayerKeyAction action = playerKeyAction(
+        event.key(), event.modifiers(), m_player->displaySize() == DisplaySize::FullScreen);
     if (action.kind == PlayerKeyAction::None)
         return false;
-    // Held down, pause and mute would flicker on and off; seek and volume go on stepping.
-    if (event.isAutoRepeat() &&
-        (action.kind == PlayerKeyAction::TogglePause || action.kind == PlayerKeyAction::ToggleMute))
-        return true;
-    switch (action.kind) {
-    case PlayerKeyAction::TogglePause:
-        if (MediaPlayer1->isRunning())
-            togglePause();
-        else
-            play();
-        break;
-    case PlayerKeyAction::Seek:
-        onEvent("MediaPlayer1_Seek", [this, &action] {
-            const qint64 position = MediaPlayer1->seekBy(action.amount);
-            if (position >= 0)
-                emit seeked(position);
-        });
-        break;
-    case PlayerKeyAction::Volume:
-        onEvent("MediaPlayer1_Volume", [this, &action] {
-            // A change of volume is meant to be heard.
-            MediaPlayer1->setMuted(false);
-            MediaPlayer1->setVolume(MediaPlayer1->volume() + action.amount);
-        });
-        break;
-    case PlayerKeyAction::ToggleMute:
-        onEvent("MediaPlayer1_Mute", [this] { MediaPlayer1->setMuted(!MediaPlayer1->isMuted()); });
-        break;
-    case PlayerKeyAction::None:
-        break;
-    }
+    const bool repeat = event.isAutoRepeat();
+    onEvent("MediaPlayer1_Key",
+            [this, &action, repeat] { m_player->runKey(action, repeat, [this] { play(); }); });
     return true;
 }
 
@@ -570,24 +540,22 @@ void Form1::previous()
 
 void Form1::pause()
 {
-    onEvent("MediaPlayer1_Pause", [this] { MediaPlayer1->pause(); });
+    onEvent("MediaPlayer1_Pause", [this] { m_player->pause(); });
 }
 
-void Form1::togglePause()
+void Form1::playPause()
 {
-    onEvent("MediaPlayer1_Pause", [this] { MediaPlayer1->togglePause(); });
+    onEvent("MediaPlayer1_Pause", [this] { m_player->playPause([this] { play(); }); });
 }
 
 PlaybackControlPort::Status Form1::status() const
 {
-    if (MediaPlayer1->isPaused())
-        return Status::Paused;
-    return MediaPlayer1->isRunning() ? Status::Playing : Status::Stopped;
+    return statusOf(m_player->state());
 }
 
 QString Form1::currentFile() const
 {
-    return MediaPlayer1->fileName();
+    return m_player->fileName();
 }
 
 int Form1::currentEntry() const
@@ -602,22 +570,22 @@ int Form1::entryCount() const
 
 qint64 Form1::positionMs() const
 {
-    return MediaPlayer1->positionMs();
+    return m_player->positionMs();
 }
 
 qint64 Form1::lengthMs() const
 {
-    return MediaPlayer1->lengthMs();
+    return m_player->lengthMs();
 }
 
 bool Form1::canSeek() const
 {
-    return MediaPlayer1->canSeek();
+    return m_player->canSeek();
 }
 
 void Form1::setPositionMs(qint64 position)
 {
-    onEvent("MediaPlayer1_Seek", [this, position] { MediaPlayer1->setPositionMs(position); });
+    onEvent("MediaPlayer1_Seek", [this, position] { m_player->setPositionMs(position); });
 }
 
 void Form1::raiseWindow()

@@ -24,7 +24,9 @@ class QtForm1Layout;
 class QtMediaInput;
 class ShellServices;
 class SplitterBar;
-class VlcMediaPlayer;
+class Player;
+class VideoArea;
+class VlcPlayerAssembly;
 
 /// The main window: owns every control for the whole run and routes each menu item,
 /// toolbar button, key and control event to the operation that owns it. The desktop's media
@@ -36,7 +38,10 @@ public:
     ~Form1() override;
 
     Module1 &module1() { return m_module1; }
-    VlcMediaPlayer *mediaPlayer1() const { return MediaPlayer1; }
+    /// The player's area in the window.
+    VideoArea *mediaPlayer1() const { return MediaPlayer1; }
+    /// The player itself: what plays and how.
+    Player &player() const { return *m_player; }
 
     /// Files and folders handed to the window from outside (the command line, another
     /// start): appended, and the first new entry plays. Problems go to messages, or to a
@@ -49,7 +54,7 @@ public:
     void next() override;
     void previous() override;
     void pause() override;
-    void togglePause() override;
+    void playPause() override;
     Status status() const override;
     QString currentFile() const override;
     int currentEntry() const override;
@@ -97,7 +102,7 @@ private:
     void label1MouseDown();
     void label1MouseMove(float x);
     void label1MouseUp();
-    void mediaPlayer1EndOfStream(int result);
+    void mediaPlayer1EndOfStream(const EntryEnd &end);
     void list1DblClick();
 
     void toolbar1ButtonClick(const QString &caption);
@@ -111,7 +116,7 @@ private:
     QToolButton *m_sizeButton = nullptr;
     QListView *List1 = nullptr;
     SplitterBar *Label1 = nullptr;
-    VlcMediaPlayer *MediaPlayer1 = nullptr;
+    VideoArea *MediaPlayer1 = nullptr;
     QLineEdit *Text1 = nullptr;
     QLabel *Picture1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
@@ -119,6 +124,9 @@ private:
     std::array<QAction *, 5> size_type{};
 
     std::unique_ptr<QtListBox> m_listBox;
+    // The engine, the player and its area; the engine is shut down before the controls go.
+    std::unique_ptr<VlcPlayerAssembly> m_playerParts;
+    Player *m_player = nullptr;
     Module1 m_module1;
     std::unique_ptr<QtForm1Layout> m_layout;
     std::unique_ptr<ShellServices> m_shell;

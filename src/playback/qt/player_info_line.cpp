@@ -1,4 +1,4 @@
-#include "playback/vlc/player_info_line.h"
+#include "playback/qt/player_info_line.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "playback/vlc/player_control_strip.h"
+#include "playback/qt/player_control_strip.h"
 
 #include <algorithm>
 

@@ -1,0 +1,497 @@
+#include "playback/player.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/local_path.h"
+#include "platform/platform_error.h"
+#include "platform/process_memory.h"
+
+namespace {
+// A key repeats faster than the engine reports where a seek got to: the next step counts
+// from the last target for this long.
+constexpr qint64 kSeekSettleMs = 1000;
+// How long after its end an item that showed no sound and no picture is looked at again:
+// the engine counts what it played a little behind, and a short file can end before the
+// count shows it.
+constexpr std::chrono::milliseconds kDecodeRecheck{300};
+// A playlist listing more than this holds enough memory to hand back when it goes.
+constexpr int kManyItems = 1000;
+// After an end or a stop the next file is under way within tens of milliseconds and the
+// ended one's engine threads have finished (and let go of a list's items); half a second
+// leaves room on a busy machine.
+constexpr std::chrono::milliseconds kReleaseDelay{500};
+
+const QString kNoSoundNote = QStringLiteral(
+    "音を出せません: 音の出力先が見つからないか、応答しません。\n音声なしで再生します。");
+} // namespace
+
+// The engine as the entry sees it, with the player's own part added, and the engine's reports
+// passed on to the player and the entry.
+class Player::EngineSide : public EntryEnginePort, public MediaEngineListener {
+public:
+    explicit EngineSide(Player &player) : p(player) {}
+
+    // EntryEnginePort
+    void prepare() override { p.m_engine.prepare(); }
+    bool open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs) override
+    {
+        if (route == SoundRoute::Engine)
+            p.chooseSoundOutput();
+        const bool opened = p.m_engine.open(item, route, startNow, startAtMs);
+        p.itemOpened();
+        return opened;
+    }
+    bool play() override { return p.m_engine.play(); }
+    void stop() override
+    {
+        p.m_engine.stop();
+        p.itemStopped();
+    }
+    void setListLimit(int limit) override { p.m_engine.setListLimit(limit); }
+    bool streamReady() const override { return p.m_engine.streamReady(); }
+    std::chrono::milliseconds streamPending() const override { return p.m_engine.streamPending(); }
+    void discardStream() override { p.m_engine.discardStream(); }
+
+    // MediaEngineListener
+    void onPlaying() override
+    {
+        // The engine makes its sound output anew for each item: tell it the level again.
+        p.applyAudio();
+        p.m_entry->onPlaying();
+    }
+    void onStreamFound(bool video) override { p.m_entry->onStreamFound(video); }
+    void onVideoOutputs(int count) override { p.m_entry->onVideoOutputs(count); }
+    void onClockTicked(qint64 timeMs) override
+    {
+        emit p.timesChanged(timeMs, p.m_lengthMs);
+        p.m_entry->onClockTicked(timeMs);
+    }
+    void onLengthKnown(qint64 lengthMs) override { p.m_lengthMs = lengthMs; }
+    void onSeekableChanged(bool seekable) override { emit p.seekableChanged(seekable); }
+    void onEnded() override { p.reportEnd(p.m_item, true); }
+    void onError() override { p.m_entry->onError(); }
+    void onStreamLost() override { p.m_entry->onStreamLost(); }
+
+private:
+    Player &p;
+};
+
+Player::Player(MediaEnginePort &engine, const Options &options, QObject *parent)
+    : QObject(parent), m_engine(engine), m_options(options),
+      m_side(std::make_unique<EngineSide>(*this))
+{
+    m_releaseMemory.setSingleShot(true);
+    m_releaseMemory.setInterval(kReleaseDelay);
+    connect(&m_releaseMemory, &QTimer::timeout, this, [] { releaseFreedMemory(); });
+
+    m_entry = std::make_unique<EntryPlayer>(*m_side, options.limits);
+    m_engine.setListener(m_side.get());
+    connect(m_entry.get(), &EntryPlayer::started, this, &Player::entryStarted);
+    connect(m_entry.get(), &EntryPlayer::endOfStream, this, &Player::entryEnded);
+    connect(m_entry.get(), &EntryPlayer::pictureChanged, this, &Player::pictureChanged);
+    connect(m_entry.get(), &EntryPlayer::messageChanged, this, &Player::messageChanged);
+    if (options.warmUp) {
+        QTimer::singleShot(*options.warmUp, this, [this] {
+            try {
+                m_engine.prepare();
+            } catch (const PlatformError &) {
+                // Said when a file is played: the entry tries again then.
+            }
+        });
+    }
+}
+
+Player::~Player()
+{
+    m_entry.reset();
+    m_engine.setListener(nullptr);
+}
+
+void Player::setFileName(const QString &path)
+{
+    m_entry->setFileName(path);
+    // Nothing of the new file has started yet.
+    m_playingName.clear();
+    refreshNowPlaying(false);
+    emit stateChanged();
+}
+
+void Player::play()
+{
+    // A paused file plays on from where it is.
+    if (isPaused()) {
+        resume();
+        return;
+    }
+    m_entry->play();
+    emit stateChanged();
+}
+
+void Player::stop()
+{
+    m_entry->stop();
+    refreshNowPlaying(false);
+    emit stateChanged();
+}
+
+void Player::close()
+{
+    m_entry->close();
+    refreshNowPlaying(false);
+    emit stateChanged();
+}
+
+void Player::setDisplaySize(DisplaySize size)
+{
+    if (!isDisplaySize(size))
+        throw PlatformError(
+            QStringLiteral("display size %1 is not 0 to 3").arg(static_cast<int>(size)));
+    const DisplaySize old = m_displaySize;
+    m_displaySize = size;
+    m_engine.setScale(scaleForDisplaySize(size));
+    const bool wasFull = old == DisplaySize::FullScreen;
+    const bool isFull = size == DisplaySize::FullScreen;
+    if (wasFull != isFull)
+        emit fullScreenChanged(isFull);
+}
+
+Player::State Player::state() const
+{
+    if (m_entry->fileName().isEmpty())
+        return State::Empty;
+    if (!isRunning())
+        return State::Stopped;
+    if (isPaused())
+        return State::Paused;
+    return m_startedItem == m_item ? State::Playing : State::Opening;
+}
+
+QString Player::nowPlaying() const
+{
+    return isRunning() ? m_entry->nowPlaying() : QString();
+}
+
+bool Player::isPaused() const
+{
+    return isRunning() && m_pausedItem == m_item;
+}
+
+void Player::pause()
+{
+    if (isPaused() || !isRunning() || !m_engine.canPause())
+        return;
+    m_engine.setPaused(true);
+    m_pausedItem = m_item;
+    refreshNowPlaying(false);
+    emit pausedChanged(true);
+    emit stateChanged();
+    emit controlsUsed();
+}
+
+void Player::resume()
+{
+    if (!isPaused())
+        return;
+    m_engine.setPaused(false);
+    m_pausedItem.reset();
+    refreshNowPlaying(false);
+    emit pausedChanged(false);
+    emit stateChanged();
+    emit controlsUsed();
+}
+
+void Player::togglePause()
+{
+    if (isPaused())
+        resume();
+    else
+        pause();
+}
+
+void Player::playPause(const std::function<void()> &start)
+{
+    if (isRunning())
+        togglePause();
+    else if (start)
+        start();
+}
+
+void Player::runKey(const PlayerKeyAction &action, bool autoRepeat,
+                    const std::function<void()> &start)
+{
+    switch (action.kind) {
+    case PlayerKeyAction::TogglePause:
+        if (!autoRepeat)
+            playPause(start);
+        break;
+    case PlayerKeyAction::Seek:
+        seekBy(action.amount);
+        break;
+    case PlayerKeyAction::Volume:
+        stepVolume(action.amount);
+        break;
+    case PlayerKeyAction::ToggleMute:
+        if (!autoRepeat)
+            setMuted(!m_muted);
+        break;
+    case PlayerKeyAction::None:
+        break;
+    }
+}
+
+qint64 Player::positionMs() const
+{
+    if (!isRunning())
+        return 0;
+    return std::max<qint64>(m_engine.timeMs(), 0);
+}
+
+qint64 Player::lengthMs() const
+{
+    if (!isRunning())
+        return 0;
+    return std::max<qint64>(m_engine.lengthMs(), 0);
+}
+
+bool Player::canSeek() const
+{
+    return isRunning() && m_engine.isSeekable();
+}
+
+void Player::setPositionMs(qint64 position)
+{
+    if (!canSeek())
+        return;
+    m_engine.setTimeMs(std::max<qint64>(position, 0));
+}
+
+qint64 Player::seekBy(qint64 deltaMs)
+{
+    if (!canSeek())
+        return -1;
+    const bool settling = m_seekAsked.isValid() && m_seekAsked.elapsed() < kSeekSettleMs;
+    qint64 target = std::max<qint64>((settling ? m_seekTarget : positionMs()) + deltaMs, 0);
+    if (const qint64 length = lengthMs(); length > 0)
+        target = std::min(target, length);
+    setPositionMs(target);
+    m_seekTarget = target;
+    m_seekAsked.start();
+    emit timesChanged(target, m_lengthMs);
+    emit controlsUsed();
+    emit seeked(target);
+    return target;
+}
+
+void Player::seekToShare(double share)
+{
+    if (!isRunning())
+        return;
+    share = std::clamp(share, 0.0, 1.0);
+    m_engine.setPosition(share);
+    emit seeked(static_cast<qint64>(share * static_cast<double>(m_lengthMs)));
+}
+
+void Player::setVolume(int volume)
+{
+    volume = std::clamp(volume, 0, kMaxVolume);
+    emit controlsUsed();
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    applyAudio();
+    emit volumeChanged(volume);
+}
+
+void Player::setMuted(bool muted)
+{
+    emit controlsUsed();
+    if (muted == m_muted)
+        return;
+    m_muted = muted;
+    applyAudio();
+    emit mutedChanged(muted);
+}
+
+void Player::stepVolume(int delta)
+{
+    setMuted(false);
+    setVolume(m_volume + delta);
+}
+
+void Player::setNote(const QString &text)
+{
+    if (text == m_note)
+        return;
+    m_note = text;
+    emit noteChanged(text);
+}
+
+bool Player::wasDecoded(const EngineEvidence &e)
+{
+    if (e.clockMoved || e.videoFound || e.streamFrames > 0)
+        return true;
+    if (e.playedBuffers > 0 || e.lostBuffers > 0 || e.shownPictures > 0 || e.lostPictures > 0)
+        return true;
+    // Our stream is handed every sample the engine decodes: none means none.
+    if (e.streamRouted)
+        return false;
+    // Through the engine's own output a short file can end before any of those figures move
+    // (and a sound card that fails moves none of them), but a real file tells its length
+    // where noise does not.
+    return e.lengthMs > 0;
+}
+
+void Player::entryStarted()
+{
+    m_startedItem = m_item;
+    refreshNowPlaying(true);
+    emit started();
+    emit stateChanged();
+}
+
+void Player::entryEnded(int result)
+{
+    refreshNowPlaying(false);
+    // The ended file's engine threads are gone soon after: what they freed goes back to the
+    // system instead of staying with the allocator for the rest of the run.
+    releaseMemorySoon();
+    emit stateChanged();
+    const EntryEnd end = lastEnd();
+    emit endOfStream(result);
+    emit ended(end);
+}
+
+// Tells the entry how the item ended: what it listed, and whether anything of it was heard
+// or seen.
+void Player::reportEnd(quint64 item, bool recheck)
+{
+    if (item != m_item)
+        return;
+    ItemEnd end = m_engine.listedItems();
+    if (end.listedTotal > kManyItems)
+        m_listedMany = true;
+    end.decoded = wasDecoded(m_engine.evidence());
+    if (!end.decoded && end.listedTotal == 0 && recheck) {
+        // Look once more before calling the file broken.
+        QTimer::singleShot(kDecodeRecheck, this, [this, item] { reportEnd(item, false); });
+        return;
+    }
+    m_entry->onEnded(end);
+}
+
+// The engine's own output for the next item: the sound server when it answers, the sound
+// card when there is no server at all, and silence when a server took the connection but does
+// not answer (any output the engine opened then would hold it for half a minute).
+void Player::chooseSoundOutput()
+{
+    SoundOutput output = SoundOutput::None;
+    bool heard = true;
+    if (m_options.silent) {
+        output = SoundOutput::None;
+    } else if (m_engine.streamConnected()) {
+        output = SoundOutput::Server;
+    } else {
+        switch (m_engine.soundServer()) {
+        case SoundServer::Answers:
+            output = SoundOutput::Server;
+            break;
+        case SoundServer::Absent:
+            if (m_engine.hasSoundCard())
+                output = SoundOutput::Card;
+            else
+                heard = false;
+            break;
+        case SoundServer::NotAnswering:
+            heard = false;
+            break;
+        }
+    }
+    if (!heard)
+        noteNoSound();
+    if (m_engine.setSoundOutput(output))
+        return;
+    // Nothing could be opened (no sound card either): the file still plays, silently, rather
+    // than stalling for want of an output.
+    m_engine.setSoundOutput(SoundOutput::None);
+    noteNoSound();
+}
+
+// Says once in the player's area that nothing can be heard, instead of playing in silence.
+void Player::noteNoSound()
+{
+    if (m_noSoundNoted)
+        return;
+    m_noSoundNoted = true;
+    if (!m_entry->message().isEmpty())
+        return;
+    m_soundNote = kNoSoundNote;
+    emit soundNoteChanged(m_soundNote);
+}
+
+void Player::applyAudio()
+{
+    // The engine cannot always report volume and mute back (its dummy output cannot), so the
+    // player holds them and tells it again whenever an item starts playing.
+    m_engine.setVolume(m_volume, m_muted);
+}
+
+// Names what plays: the item that started (a playlist's item with the playlist's name), while
+// it runs.
+void Player::refreshNowPlaying(bool started)
+{
+    if (!isRunning()) {
+        m_playingName.clear();
+    } else if (started) {
+        const QString item = m_entry->nowPlaying();
+        const QString file = displayPath(QFileInfo(m_entry->fileName()).fileName());
+        const bool local = QFileInfo(item).isAbsolute();
+        QString name = local ? displayPath(QFileInfo(item).fileName()) : item;
+        if (QDir::cleanPath(item) != QDir::cleanPath(m_entry->fileName()))
+            name += QStringLiteral("（%1）").arg(file);
+        m_playingName = name;
+    }
+    if (m_playingName.isEmpty()) {
+        setNowPlayingText(QString());
+        return;
+    }
+    setNowPlayingText((isPaused() ? QStringLiteral("一時停止中: ") : QStringLiteral("再生中: ")) +
+                      m_playingName);
+}
+
+void Player::setNowPlayingText(const QString &text)
+{
+    if (text == m_nowPlayingText)
+        return;
+    m_nowPlayingText = text;
+    emit nowPlayingTextChanged(text);
+}
+
+void Player::itemOpened()
+{
+    // Each item starts with a new number, after the last one was stopped, so that late
+    // reports of the old one are told apart.
+    ++m_item;
+    m_lengthMs = 0;
+}
+
+void Player::itemStopped()
+{
+    ++m_item;
+    m_lengthMs = 0;
+    emit timesChanged(0, 0);
+    emit seekableChanged(false);
+    // A playlist's media holds every item it listed: hand a large list's memory back to the
+    // system instead of keeping it for good.
+    if (m_listedMany) {
+        m_listedMany = false;
+        releaseMemorySoon();
+    }
+}
+
+void Player::releaseMemorySoon()
+{
+    m_releaseMemory.start();
+}

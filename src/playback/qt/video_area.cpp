@@ -1,0 +1,176 @@
+#include "playback/qt/video_area.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "playback/player.h"
+#include "playback/qt/player_control_strip.h"
+#include "playback/qt/player_info_line.h"
+
+VideoArea::VideoArea(Player &player, const Options &options, QWidget *parent)
+    : QWidget(parent), m_player(player), m_options(options)
+{
+    setObjectName(QStringLiteral("MediaPlayer1"));
+
+    m_picture = new QWidget(this);
+    m_picture->setObjectName(QStringLiteral("videoArea"));
+    m_picture->setAccessibleName(QStringLiteral("映像"));
+    m_picture->setAutoFillBackground(true);
+    QPalette black = m_picture->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    m_picture->setPalette(black);
+    if (options.nativeVideo) {
+        // The engine draws into this X window; only it needs to be native.
+        m_picture->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        m_picture->setAttribute(Qt::WA_NativeWindow);
+    }
+
+    m_message = new QLabel(m_picture);
+    m_message->setObjectName(QStringLiteral("messageLabel"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->hide();
+    auto *pictureLayout = new QVBoxLayout(m_picture);
+    pictureLayout->addWidget(m_message);
+
+    // Moves over the picture show the strip at full screen; the engine's own mouse handling is
+    // off, so they reach the picture.
+    m_picture->setMouseTracking(true);
+    m_picture->installEventFilter(this);
+
+    m_strip = new PlayerControlStrip(this);
+    m_strip->setObjectName(QStringLiteral("controlStrip"));
+    if (options.nativeVideo) {
+        // At full screen the strip lies over the video's native window: only a native window
+        // of its own is drawn above it.
+        m_strip->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        m_strip->setAttribute(Qt::WA_NativeWindow);
+    }
+    m_info = new PlayerInfoLine(this);
+    m_info->setObjectName(QStringLiteral("infoLine"));
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_picture, 1);
+    m_layout->addWidget(m_info);
+    m_layout->addWidget(m_strip);
+    m_controls = new FullScreenControls(this, m_picture, m_strip, m_layout, options.controlsIdle);
+    if (parent)
+        parent->installEventFilter(this);
+
+    // What the player says.
+    connect(&player, &Player::pictureChanged, this, [this](bool shown) {
+        // A picture hides the note: the plain X11 output draws the picture alone, not the
+        // whole area, and the note would show around it.
+        m_message->setVisible(!shown && !m_message->text().isEmpty());
+    });
+    connect(&player, &Player::messageChanged, this, &VideoArea::showMessage);
+    connect(&player, &Player::soundNoteChanged, this, &VideoArea::showMessage);
+    connect(&player, &Player::nowPlayingTextChanged, m_info, &PlayerInfoLine::showNowPlaying);
+    connect(&player, &Player::noteChanged, m_info, &PlayerInfoLine::showNote);
+    connect(&player, &Player::timesChanged, m_strip, &PlayerControlStrip::setTimes);
+    connect(&player, &Player::seekableChanged, m_strip, &PlayerControlStrip::setSeekable);
+    connect(&player, &Player::volumeChanged, m_strip, &PlayerControlStrip::setVolume);
+    connect(&player, &Player::mutedChanged, m_strip, &PlayerControlStrip::setMuted);
+    connect(&player, &Player::stateChanged, this, &VideoArea::showPlayState);
+    connect(&player, &Player::controlsUsed, this, [this] { m_controls->reveal(false); });
+    connect(&player, &Player::fullScreenChanged, this, [this](bool fullScreen) {
+        // Full screen is the picture alone, with the strip over it while the pointer moves.
+        m_controls->setOverlay(fullScreen);
+        m_info->setHidden(fullScreen);
+    });
+    m_strip->setVolume(player.volume());
+    m_strip->setMuted(player.isMuted());
+
+    // What the user asks of it.
+    connect(m_strip, &PlayerControlStrip::seekRequested, &player, &Player::seekToShare);
+    connect(m_strip, &PlayerControlStrip::playPauseClicked, this,
+            [this] { m_player.playPause([this] { m_player.play(); }); });
+    connect(m_strip, &PlayerControlStrip::volumeChanged, &player, &Player::setVolume);
+    connect(m_strip, &PlayerControlStrip::mutedChanged, &player, &Player::setMuted);
+    showPlayState();
+}
+
+quintptr VideoArea::videoWindow()
+{
+    return m_options.nativeVideo ? static_cast<quintptr>(m_picture->winId()) : 0;
+}
+
+void VideoArea::clearVideo()
+{
+    if (m_options.nativeVideo && m_picture->isVisible())
+        m_picture->repaint();
+}
+
+QString VideoArea::areaMessage() const
+{
+    return m_message->isVisible() ? m_message->text() : QString();
+}
+
+void VideoArea::showMessage(const QString &text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty() && !m_player.hasPicture());
+}
+
+void VideoArea::showPlayState()
+{
+    m_strip->setPlayState(m_player.state() == Player::State::Playing ||
+                              m_player.state() == Player::State::Opening,
+                          !m_player.fileName().isEmpty());
+}
+
+bool VideoArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        fitToVisiblePart();
+    if (watched == m_picture) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            m_controls->pointerAt(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+            break;
+        case QEvent::MouseButtonPress:
+            // The player's keys (pause, seek, volume) work once the picture was clicked.
+            setFocus(Qt::MouseFocusReason);
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                emit pictureDoubleClicked();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoArea::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    fitToVisiblePart();
+}
+
+void VideoArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToVisiblePart();
+    m_controls->place();
+}
+
+void VideoArea::fitToVisiblePart()
+{
+    // The window's layout may run the player's bottom edge past its parent (the window's
+    // height it works from counts the title bar): keep the picture and the control strip
+    // within the part that can be seen.
+    QWidget *parent = parentWidget();
+    if (!parent || !m_layout)
+        return;
+    const int hidden = std::clamp(y() + height() - parent->height(), 0, height());
+    if (m_layout->contentsMargins().bottom() != hidden)
+        m_layout->setContentsMargins(0, 0, 0, hidden);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+
+#include <QWidget>
+
+#include "playback/qt/full_screen_controls.h"
+
+class QLabel;
+class QVBoxLayout;
+class Player;
+class PlayerControlStrip;
+class PlayerInfoLine;
+
+/// The player's area `MediaPlayer1`: the picture, the line naming what plays, the control
+/// strip, and at full screen the strip over the picture with the pointer hidden. It shows
+/// what the Player says and passes the user's requests to it; the engine draws into the
+/// native window it hands over.
+class VideoArea : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        /// The picture is a native X window the engine draws into; false when nothing is
+        /// drawn (no display of X11, or tests without one).
+        bool nativeVideo = false;
+        /// How long the strip and the pointer stay at full screen after the pointer last
+        /// moved.
+        std::chrono::milliseconds controlsIdle = FullScreenControls::kDefaultIdle;
+    };
+
+    VideoArea(Player &player, const Options &options, QWidget *parent = nullptr);
+
+    /// The native window the engine draws into; 0 when there is none.
+    quintptr videoWindow();
+    /// Paints the picture's black background over what the engine left in it.
+    void clearVideo();
+    /// The message shown over the picture; empty when none.
+    QString areaMessage() const;
+
+signals:
+    /// The picture was double-clicked (the window switches full screen on and off with it).
+    void pictureDoubleClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showMessage(const QString &text);
+    void fitToVisiblePart();
+    void showPlayState();
+
+    Player &m_player;
+    const Options m_options;
+    QWidget *m_picture;
+    QLabel *m_message;
+    PlayerInfoLine *m_info;
+    PlayerControlStrip *m_strip;
+    QVBoxLayout *m_layout;
+    FullScreenControls *m_controls;
+};

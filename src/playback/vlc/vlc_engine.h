@@ -1,0 +1,113 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QObject>
+
+#include "playback/gapless_audio.h"
+#include "playback/media_engine_port.h"
+#include "playback/vlc/vlc_handles.h"
+
+/// The media engine: libVLC, one item at a time, drawing video into a native window it is
+/// handed and sending the sound of sound-only files to our own stream. It carries out what
+/// the player asks and reports what the engine does, on the UI thread; it decides nothing.
+class VlcEngine : public QObject, public MediaEnginePort {
+    Q_OBJECT
+public:
+    struct Options {
+        /// Dummy audio and video outputs and no native window: for tests without a display.
+        bool headless = false;
+        /// The native window video is drawn into; unset (or giving 0) draws nothing.
+        std::function<quintptr()> videoWindow = nullptr;
+        /// Called when the engine leaves a frame behind in that window (its video output
+        /// closed): the window paints itself over.
+        std::function<void()> clearVideo = nullptr;
+        /// Where sound-only files play, one running straight on into the next. Unset: the
+        /// desktop's sound server (none when headless). A factory that gives null, or an
+        /// output that fails, leaves every file to the engine's own sound output.
+        std::function<std::unique_ptr<PcmOutput>()> gaplessOutput = nullptr;
+        /// Makes the engine instance from its start options. Unset: the process's shared
+        /// instance. Tests make it fail to see the player say so.
+        std::function<VlcSharedInstance(const std::vector<QByteArray> &)> engineInstance = nullptr;
+    };
+
+    explicit VlcEngine(const Options &options, QObject *parent = nullptr);
+    ~VlcEngine() override;
+
+    /// Stops for good and lets the engine's player go: nothing is reported or drawn after.
+    void shutDown();
+
+    void setListener(MediaEngineListener *listener) override { m_listener = listener; }
+    void prepare() override;
+    bool open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs) override;
+    bool play() override;
+    void stop() override;
+    void setPaused(bool paused) override;
+    bool canPause() const override;
+    qint64 timeMs() const override;
+    qint64 lengthMs() const override;
+    bool isSeekable() const override;
+    void setTimeMs(qint64 timeMs) override;
+    void setPosition(double position) override;
+    void setVolume(int volume, bool muted) override;
+    void setScale(double scale) override;
+    SoundServer soundServer() override;
+    bool hasSoundCard() const override;
+    bool setSoundOutput(SoundOutput output) override;
+    void setListLimit(int limit) override { m_listLimit = limit; }
+    ItemEnd listedItems() const override;
+    EngineEvidence evidence() const override;
+    bool streamReady() const override;
+    bool streamConnected() const override;
+    std::chrono::milliseconds streamPending() const override;
+    void discardStream() override;
+
+private:
+    // Data copied out of an engine event on the engine's thread.
+    struct Event {
+        quint64 generation;
+        int type;
+        qint64 value;
+    };
+
+    static void onEngineEvent(const libvlc_event_t *event, void *opaque);
+    // The engine's sound of sound-only files, handed to our own stream on its decoder thread.
+    static void streamPlay(void *opaque, const void *samples, unsigned count, int64_t pts);
+    static void streamPause(void *opaque, int64_t pts);
+    static void streamResume(void *opaque, int64_t pts);
+    static void streamVolume(void *opaque, float volume, bool muted);
+    static void streamFlush(void *opaque, int64_t pts);
+    static void streamDrain(void *opaque);
+    void handleEvent(const Event &event);
+    void routeToStream();
+    void blackenVideoWindow(quintptr window);
+    void clearVideo();
+
+    const Options m_options;
+    MediaEngineListener *m_listener = nullptr;
+    // Set with the engine's options: decoding on a graphics card is not tried.
+    bool m_noHardwareDecoding = false;
+    bool m_shutDown = false;
+    int m_listLimit = 0;
+    double m_scale = 1.0;
+    // Counted for the item that plays.
+    qint64 m_length = 0;
+    bool m_clockMoved = false;
+    bool m_videoFound = false;
+    std::atomic<quint64> m_streamFrames{0};
+
+    // Declared in this order so that each is released after everything that reaches it: the
+    // engine instance last, our stream after the player whose callbacks feed it.
+    VlcSharedInstance m_instance;
+    // Sound-only files play through our own stream; null when there is none to play to.
+    std::unique_ptr<GaplessAudio> m_gapless;
+    VlcPlayerPtr m_player;
+    VlcMediaPtr m_current;       // what the engine plays now
+    bool m_streamRouted = false; // the engine's sound goes to m_gapless (else its own output)
+    QByteArray m_engineOutput = "adummy"; // the engine's own output, as last set
+    // Every open and stop gets a new number; events of an earlier item are dropped.
+    std::atomic<quint64> m_generation{0};
+};

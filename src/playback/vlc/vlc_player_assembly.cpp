@@ -1,0 +1,54 @@
+#include "playback/vlc/vlc_player_assembly.h"
+
+#include <QGuiApplication>
+
+#include "playback/player.h"
+
+namespace {
+// The engine is made this long after the window appears, once it has been drawn, so that the
+// first file the user picks starts without making it first (tens of milliseconds) or asking
+// the sound server whether it answers.
+constexpr std::chrono::milliseconds kWarmUpDelay{300};
+} // namespace
+
+VlcPlayerAssembly::VlcPlayerAssembly(const Options &options, QWidget *parent)
+{
+    // Video is drawn into a native X window: on X11 only (XWayland on a Wayland desktop).
+    const bool nativeVideo =
+        !options.headless && QGuiApplication::platformName() == QLatin1String("xcb");
+
+    VlcEngine::Options engine;
+    engine.headless = options.headless;
+    engine.gaplessOutput = options.gaplessOutput;
+    engine.engineInstance = options.engineInstance;
+    engine.videoWindow = [this] { return m_area ? m_area->videoWindow() : quintptr(0); };
+    engine.clearVideo = [this] {
+        if (m_area)
+            m_area->clearVideo();
+    };
+    m_engine = std::make_unique<VlcEngine>(engine);
+
+    Player::Options rules;
+    rules.silent = options.headless;
+    rules.limits = options.limits;
+    if (nativeVideo)
+        rules.warmUp = kWarmUpDelay;
+    m_player = std::make_unique<Player>(*m_engine, rules);
+
+    m_area = new VideoArea(*m_player, {nativeVideo, options.controlsIdle}, parent);
+    m_ownsArea = parent == nullptr;
+}
+
+VlcPlayerAssembly::~VlcPlayerAssembly()
+{
+    shutDown();
+    if (m_ownsArea)
+        delete m_area.data();
+    m_player.reset();
+    m_engine.reset();
+}
+
+void VlcPlayerAssembly::shutDown()
+{
+    m_engine->shutDown();
+}
