@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QElapsedTimer>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -23,6 +24,7 @@ struct EntryEnd {
     QString message;
     bool played() const { return problem == MediaProblem::None; }
 };
+Q_DECLARE_METATYPE(EntryEnd)
 
 /// The player `MediaPlayer1` as the program drives it: the entry that plays, pause, seeking,
 /// volume and mute, the display size, where the engine's sound goes and what the line over

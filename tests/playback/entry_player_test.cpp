@@ -38,7 +38,7 @@ struct Opened {
     qint64 startAtMs;
 };
 
-class FakeEngine : public MediaEnginePort {
+class FakeEngine : public EntryEnginePort {
 public:
     void prepare() override
     {

@@ -1,0 +1,461 @@
+// The player's own rules over a fake engine: pause, seeking by steps, volume and mute, the
+// engine's sound output, whether an item showed anything, what the line names, the display
+// size, and how an end is told.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "platform/platform_error.h"
+#include "playback/player.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeMediaEngine : public MediaEnginePort {
+public:
+    void setListener(MediaEngineListener *l) override { listener = l; }
+    void prepare() override {}
+    bool open(const MediaAddress &item, SoundRoute route, bool, qint64) override
+    {
+        opened << item.text;
+        routes.push_back(route);
+        return true;
+    }
+    bool play() override { return true; }
+    void stop() override { ++stops; }
+    void setPaused(bool on) override { paused = on; }
+    bool canPause() const override { return pausable; }
+    qint64 timeMs() const override { return time; }
+    qint64 lengthMs() const override { return length; }
+    bool isSeekable() const override { return seekable; }
+    void setTimeMs(qint64 t) override
+    {
+        seeks.push_back(t);
+        time = t;
+    }
+    void setPosition(double p) override { share = p; }
+    void setVolume(int v, bool m) override
+    {
+        volume = v;
+        muted = m;
+        ++volumeCalls;
+    }
+    void setScale(double s) override { scale = s; }
+    SoundServer soundServer() override { return server; }
+    bool hasSoundCard() const override { return card; }
+    bool setSoundOutput(SoundOutput o) override
+    {
+        outputs.push_back(o);
+        return o == SoundOutput::None || outputOpens;
+    }
+    void setListLimit(int) override {}
+    ItemEnd listedItems() const override { return listed; }
+    EngineEvidence evidence() const override { return proof; }
+    bool streamReady() const override { return false; }
+    bool streamConnected() const override { return connected; }
+    std::chrono::milliseconds streamPending() const override { return 0ms; }
+    void discardStream() override {}
+
+    // The item opened last starts playing with one stream found in it.
+    void starts(bool video = false)
+    {
+        listener->onStreamFound(video);
+        listener->onPlaying();
+    }
+
+    MediaEngineListener *listener = nullptr;
+    QStringList opened;
+    std::vector<SoundRoute> routes;
+    int stops = 0;
+    bool paused = false;
+    bool pausable = true;
+    qint64 time = 0;
+    qint64 length = 0;
+    bool seekable = true;
+    std::vector<qint64> seeks;
+    double share = -1;
+    int volume = -1;
+    bool muted = false;
+    int volumeCalls = 0;
+    double scale = -1;
+    SoundServer server = SoundServer::Answers;
+    bool card = false;
+    bool outputOpens = true;
+    std::vector<SoundOutput> outputs;
+    bool connected = false;
+    ItemEnd listed;
+    EngineEvidence proof;
+};
+
+class PlayerRules : public testing::Test {
+protected:
+    QString file(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("media bytes");
+        return path;
+    }
+    // A file that started playing.
+    QString playing(const QString &name = QStringLiteral("a.mpg"))
+    {
+        const QString path = file(name);
+        player.setFileName(path);
+        engine.starts();
+        return path;
+    }
+
+    QTemporaryDir dir;
+    FakeMediaEngine engine;
+    Player player{engine, Player::Options{}};
+};
+
+TEST_F(PlayerRules, StatesFollowTheFileFromLoadedToPausedToStopped)
+{
+    QSignalSpy paused(&player, &Player::pausedChanged);
+    EXPECT_EQ(player.state(), Player::State::Empty);
+    player.setFileName(file("a.mpg"));
+    EXPECT_EQ(player.state(), Player::State::Opening);
+    engine.starts();
+    EXPECT_EQ(player.state(), Player::State::Playing);
+
+    player.pause();
+    EXPECT_EQ(player.state(), Player::State::Paused);
+    EXPECT_TRUE(engine.paused);
+    player.play(); // play on a paused file plays it on
+    EXPECT_EQ(player.state(), Player::State::Playing);
+    EXPECT_FALSE(engine.paused);
+    EXPECT_EQ(paused.count(), 2);
+
+    player.pause();
+    player.stop();
+    EXPECT_EQ(player.state(), Player::State::Stopped);
+    EXPECT_FALSE(player.isPaused()) << "a stop ends a pause";
+    player.close();
+    EXPECT_EQ(player.state(), Player::State::Empty);
+}
+
+TEST_F(PlayerRules, PauseNeedsSomethingThatPlaysAndCanPause)
+{
+    player.pause();
+    EXPECT_FALSE(player.isPaused()) << "nothing loaded";
+    playing();
+    engine.pausable = false;
+    player.pause();
+    EXPECT_FALSE(player.isPaused()) << "the engine cannot pause it (yet)";
+    engine.pausable = true;
+    player.pause();
+    EXPECT_TRUE(player.isPaused());
+
+    // A new file ends the pause without a word.
+    player.setFileName(file("b.mpg"));
+    EXPECT_FALSE(player.isPaused());
+}
+
+TEST_F(PlayerRules, PlayPauseStartsAStoppedFileThroughThePlayCommandAndPausesAnyOther)
+{
+    int starts = 0;
+    const auto start = [&] { ++starts; };
+    player.playPause(start);
+    EXPECT_EQ(starts, 1) << "empty counts as stopped: the play command decides";
+    playing();
+    player.playPause(start);
+    EXPECT_TRUE(player.isPaused());
+    player.playPause(start);
+    EXPECT_FALSE(player.isPaused());
+    player.stop();
+    player.playPause(start);
+    EXPECT_EQ(starts, 2);
+}
+
+struct KeyCase {
+    const char *name;
+    PlayerKeyAction action;
+    bool repeat;
+    bool pausedAfter;
+    bool mutedAfter;
+    int volumeAfter;
+    qint64 timeAfter;
+};
+
+class PlayerKeys : public PlayerRules, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PlayerKeys, HeldKeysRepeatOnlySeekAndVolume)
+{
+    const KeyCase &c = GetParam();
+    playing();
+    engine.length = 60000;
+    engine.time = 10000;
+    player.setVolume(50);
+    player.setMuted(true);
+    int starts = 0;
+    player.runKey(c.action, c.repeat, [&] { ++starts; });
+    EXPECT_EQ(player.isPaused(), c.pausedAfter) << c.name;
+    EXPECT_EQ(player.isMuted(), c.mutedAfter) << c.name;
+    EXPECT_EQ(player.volume(), c.volumeAfter) << c.name;
+    EXPECT_EQ(engine.time, c.timeAfter) << c.name;
+    EXPECT_EQ(starts, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PlayerKeys,
+    testing::Values(
+        KeyCase{"pause", {PlayerKeyAction::TogglePause}, false, true, true, 50, 10000},
+        KeyCase{"held pause", {PlayerKeyAction::TogglePause}, true, false, true, 50, 10000},
+        KeyCase{"mute", {PlayerKeyAction::ToggleMute}, false, false, false, 50, 10000},
+        KeyCase{"held mute", {PlayerKeyAction::ToggleMute}, true, false, true, 50, 10000},
+        // A change of volume is meant to be heard: it ends the mute.
+        KeyCase{"louder", {PlayerKeyAction::Volume, 5}, false, false, false, 55, 10000},
+        KeyCase{"held quieter", {PlayerKeyAction::Volume, -5}, true, false, false, 45, 10000},
+        KeyCase{"held seek", {PlayerKeyAction::Seek, 5000}, true, false, true, 50, 15000}),
+    [](const testing::TestParamInfo<KeyCase> &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(PlayerRules, StepsCountFromTheLastTargetWhileTheEngineGetsThereAndStayWithinTheItem)
+{
+    QSignalSpy seeked(&player, &Player::seeked);
+    EXPECT_EQ(player.seekBy(5000), -1) << "nothing runs";
+    playing();
+    engine.length = 20000;
+    engine.time = 1000;
+    EXPECT_EQ(player.seekBy(5000), 6000);
+    engine.time = 1200; // the engine has not got there yet
+    EXPECT_EQ(player.seekBy(5000), 11000);
+    EXPECT_EQ(player.seekBy(30000), 20000) << "not past the end";
+    EXPECT_EQ(player.seekBy(-60000), 0) << "not before the start";
+    EXPECT_EQ(seeked.count(), 4);
+
+    engine.seekable = false;
+    EXPECT_EQ(player.seekBy(5000), -1);
+    player.setPositionMs(3000);
+    EXPECT_EQ(engine.seeks.back(), 0) << "a stream that cannot seek is not moved";
+}
+
+TEST_F(PlayerRules, TheSliderMovesByShareAndTellsWhereToInMilliseconds)
+{
+    QSignalSpy seeked(&player, &Player::seeked);
+    player.seekToShare(0.5);
+    EXPECT_EQ(engine.share, -1) << "nothing runs";
+    playing();
+    engine.listener->onLengthKnown(8000);
+    player.seekToShare(0.25);
+    EXPECT_DOUBLE_EQ(engine.share, 0.25);
+    ASSERT_EQ(seeked.count(), 1);
+    EXPECT_EQ(seeked.at(0).at(0).toLongLong(), 2000);
+}
+
+TEST_F(PlayerRules, VolumeAndMuteAreThePlayersAndAreToldToEachNewItem)
+{
+    QSignalSpy volumes(&player, &Player::volumeChanged);
+    EXPECT_EQ(player.volume(), 100);
+    player.setVolume(140);
+    EXPECT_EQ(player.volume(), 100) << "clamped";
+    EXPECT_EQ(volumes.count(), 0) << "no change, no signal";
+    player.setVolume(-3);
+    EXPECT_EQ(player.volume(), 0);
+    player.setVolume(30);
+    player.setMuted(true);
+    EXPECT_EQ(engine.volume, 30);
+    EXPECT_TRUE(engine.muted);
+
+    // The engine makes its sound output anew for each item.
+    const int before = engine.volumeCalls;
+    playing();
+    EXPECT_GT(engine.volumeCalls, before);
+    EXPECT_EQ(engine.volume, 30);
+    EXPECT_TRUE(engine.muted);
+}
+
+struct OutputCase {
+    const char *name;
+    bool silent;
+    bool streamConnected;
+    SoundServer server;
+    bool card;
+    bool opens;
+    std::vector<SoundOutput> set;
+    bool noted;
+};
+
+class PlayerOutput : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(PlayerOutput, TheEnginesOwnOutputIsOneThatAnswersOrNoneWithANote)
+{
+    const OutputCase &c = GetParam();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("v.mpg"));
+    f.open(QIODevice::WriteOnly);
+    f.write("video");
+    f.close();
+    FakeMediaEngine engine;
+    engine.connected = c.streamConnected;
+    engine.server = c.server;
+    engine.card = c.card;
+    engine.outputOpens = c.opens;
+    Player::Options options;
+    options.silent = c.silent;
+    Player player(engine, options);
+    player.setFileName(f.fileName());
+    EXPECT_EQ(engine.outputs, c.set) << c.name;
+    EXPECT_EQ(!player.soundNote().isEmpty(), c.noted) << c.name;
+
+    // Said once only.
+    QSignalSpy notes(&player, &Player::soundNoteChanged);
+    player.stop();
+    player.play();
+    EXPECT_EQ(notes.count(), 0) << c.name;
+}
+
+using O = SoundOutput;
+using S = SoundServer;
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PlayerOutput,
+    testing::Values(
+        OutputCase{"silent", true, false, S::Answers, true, true, {O::None}, false},
+        OutputCase{"stream", false, true, S::NotAnswering, false, true, {O::Server}, false},
+        OutputCase{"server", false, false, S::Answers, false, true, {O::Server}, false},
+        OutputCase{"card", false, false, S::Absent, true, true, {O::Card}, false},
+        OutputCase{"nothing", false, false, S::Absent, false, true, {O::None}, true},
+        OutputCase{"stuck", false, false, S::NotAnswering, true, true, {O::None}, true},
+        OutputCase{"refused", false, false, S::Answers, false, false, {O::Server, O::None}, true}),
+    [](const testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
+
+struct EvidenceCase {
+    const char *name;
+    EngineEvidence evidence;
+    bool decoded;
+};
+
+class PlayerEvidence : public testing::TestWithParam<EvidenceCase> {};
+
+TEST_P(PlayerEvidence, AnItemPlayedWhenItWasHeardOrSeen)
+{
+    EXPECT_EQ(Player::wasDecoded(GetParam().evidence), GetParam().decoded) << GetParam().name;
+}
+
+EngineEvidence with(void (*set)(EngineEvidence &))
+{
+    EngineEvidence e;
+    set(e);
+    return e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Evidence, PlayerEvidence,
+    testing::Values(
+        EvidenceCase{"nothing", {}, false},
+        EvidenceCase{"clock", with([](EngineEvidence &e) { e.clockMoved = true; }), true},
+        EvidenceCase{"video", with([](EngineEvidence &e) { e.videoFound = true; }), true},
+        EvidenceCase{"stream", with([](EngineEvidence &e) { e.streamFrames = 1; }), true},
+        EvidenceCase{"buffers", with([](EngineEvidence &e) { e.playedBuffers = 1; }), true},
+        EvidenceCase{"lost", with([](EngineEvidence &e) { e.lostPictures = 1; }), true},
+        // A real file tells its length where noise does not...
+        EvidenceCase{"length", with([](EngineEvidence &e) { e.lengthMs = 900; }), true},
+        // ...but our stream is handed every sample: none means none.
+        EvidenceCase{"length in stream", with([](EngineEvidence &e) {
+                         e.lengthMs = 900;
+                         e.streamRouted = true;
+                     }),
+                     false}),
+    [](const testing::TestParamInfo<EvidenceCase> &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(PlayerRules, AnItemThatShowedNothingIsLookedAtOnceMoreBeforeItFails)
+{
+    QSignalSpy ends(&player, &Player::ended);
+    playing(QStringLiteral("a.mp3"));
+    engine.listener->onEnded();
+    EXPECT_EQ(ends.count(), 0) << "the engine counts a little behind";
+    engine.proof.playedBuffers = 3;
+    ASSERT_TRUE(ends.wait(2000));
+    EXPECT_TRUE(ends.at(0).at(0).value<EntryEnd>().played());
+
+    playing(QStringLiteral("b.mp3"));
+    engine.proof = {};
+    engine.listener->onEnded();
+    ASSERT_TRUE(ends.wait(2000));
+    const auto end = ends.at(1).at(0).value<EntryEnd>();
+    EXPECT_EQ(end.problem, MediaProblem::NothingDecoded);
+    EXPECT_FALSE(end.message.isEmpty());
+}
+
+TEST_F(PlayerRules, AnEndCarriesWhyTheFileCouldNotBePlayed)
+{
+    QSignalSpy ends(&player, &Player::ended);
+    QSignalSpy results(&player, &Player::endOfStream);
+    player.setFileName(dir.filePath("gone.mpg"));
+    ASSERT_TRUE(ends.wait(2000));
+    const auto end = ends.at(0).at(0).value<EntryEnd>();
+    EXPECT_EQ(end.problem, MediaProblem::Missing);
+    EXPECT_EQ(end.message, player.message());
+    EXPECT_EQ(results.at(0).at(0).toInt(), 1);
+}
+
+TEST_F(PlayerRules, TheLineNamesWhatPlaysAndWhetherItIsPaused)
+{
+    const QString path = file("a b.mpg");
+    player.setFileName(path);
+    EXPECT_EQ(player.nowPlayingText(), QString()) << "nothing of it started yet";
+    engine.starts();
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("再生中: a b.mpg"));
+    player.pause();
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("一時停止中: a b.mpg"));
+    player.stop();
+    EXPECT_EQ(player.nowPlayingText(), QString());
+
+    // A playlist's item is named with the playlist.
+    const QString list = file("l.asx");
+    const QString item = file("song.mp3");
+    player.setFileName(list);
+    engine.listed = {{QUrl::fromLocalFile(item).toEncoded()}, 1, false};
+    engine.listener->onEnded();
+    engine.listed = {};
+    engine.starts();
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("再生中: song.mp3（l.asx）"));
+}
+
+TEST_F(PlayerRules, DisplaySizesScaleThePictureAndOnlyCrossingFullScreenIsTold)
+{
+    QSignalSpy full(&player, &Player::fullScreenChanged);
+    player.setDisplaySize(DisplaySize::Double);
+    EXPECT_DOUBLE_EQ(engine.scale, 2.0);
+    player.setDisplaySize(DisplaySize::Half);
+    EXPECT_DOUBLE_EQ(engine.scale, 0.5);
+    EXPECT_EQ(full.count(), 0);
+    player.setDisplaySize(DisplaySize::FullScreen);
+    EXPECT_DOUBLE_EQ(engine.scale, 0.0) << "fitted to the screen";
+    player.setDisplaySize(DisplaySize::FullScreen);
+    player.setDisplaySize(DisplaySize::Default);
+    EXPECT_DOUBLE_EQ(engine.scale, 1.0);
+    EXPECT_EQ(full.count(), 2);
+
+    EXPECT_THROW(player.setDisplaySize(static_cast<DisplaySize>(4)), PlatformError);
+    EXPECT_THROW(player.setDisplaySize(static_cast<DisplaySize>(-1)), PlatformError);
+    EXPECT_EQ(player.displaySize(), DisplaySize::Default) << "a refused value changes nothing";
+}
+
+} // namespace
