@@ -57,8 +57,8 @@ public:
     void play() override {}
     void stop() override {}
     void close() override {}
-    void setDisplaySize(int) override {}
-    int displaySize() const override { return 0; }
+    void setDisplaySize(DisplaySize) override {}
+    DisplaySize displaySize() const override { return DisplaySize::Default; }
 };
 
 class CountedMessages : public UserMessagePort {

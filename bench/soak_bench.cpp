@@ -32,7 +32,8 @@
 #include "bench_util.h"
 #include "main_window/qt/form1.h"
 #include "main_window/qt/korvel_app.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 
 namespace {
@@ -110,13 +111,13 @@ int main(int argc, char **argv)
             form1->module1().ListAddFile(media->make(ext, name, 0.6, QSize(320, 240)));
         }
 
-        VlcMediaPlayer *player = form1->mediaPlayer1();
-        QObject::connect(player, &VlcMediaPlayer::endOfStream, [&](int result) {
+        Player *player = &form1->player();
+        QObject::connect(player, &Player::endOfStream, [&](int result) {
             ++played;
             failed += result != 0;
         });
         // A lap ends when the first entry (a plain file, started once a lap) starts again.
-        QObject::connect(player, &VlcMediaPlayer::started, [&, form1, minutes] {
+        QObject::connect(player, &Player::started, [&, form1, minutes] {
             if (form1->module1().nowIndex() != 1)
                 return;
             const Sample s{sinceStart.isValid() ? sinceStart.elapsed() / 1000.0 : 0,

@@ -24,7 +24,8 @@
 #include "main_window/qt/form1.h"
 #include "media_input/add_media_commands.h"
 #include "media_input/add_paths_command.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
 
@@ -181,7 +182,7 @@ TEST_P(Drops, FilesAndFoldersJoinWithoutPlayingAndAnythingElseIsRefused)
         QTRY_COMPARE(boxes.texts, QStringList{leftOutMessage(leftOut)});
     }
     // A drop only fills the playlist.
-    EXPECT_TRUE(form.mediaPlayer1()->fileName().isEmpty());
+    EXPECT_TRUE(form.player().fileName().isEmpty());
     EXPECT_EQ(form.module1().nowIndex(), 0);
 }
 
@@ -300,7 +301,7 @@ TEST_F(WindowOnTheBus, ASecondStartHandsItsFilesOverAndExits)
                                          files->album + "/10.mp3", files->b}));
     // The first of the new entries plays, its row selected as a double-click leaves it.
     EXPECT_EQ(form.module1().nowIndex(), 2);
-    EXPECT_EQ(form.mediaPlayer1()->fileName(), files->a);
+    EXPECT_EQ(form.player().fileName(), files->a);
     EXPECT_EQ(list1()->selectionModel()->selectedRows().value(0).row(), 1);
     QTRY_COMPARE(boxes.texts, QStringList{leftOutMessage({files->missing, files->notes})});
 }
@@ -319,7 +320,7 @@ TEST_F(WindowOnTheBus, ASecondStartFromATerminalTellsItsProblemsThere)
         << output.toStdString();
     EXPECT_TRUE(QString::fromLocal8Bit(output).contains(files->missing)) << output.toStdString();
     QTRY_COMPARE(entries(), QStringList{files->a});
-    EXPECT_EQ(form.mediaPlayer1()->fileName(), files->a);
+    EXPECT_EQ(form.player().fileName(), files->a);
     QTest::qWait(100);
     EXPECT_TRUE(boxes.texts.isEmpty());
 }
@@ -372,32 +373,32 @@ bool callPlayer(const char *method)
 // The media controls run the window's own operations on the real player.
 TEST_F(WindowOnTheBus, MediaControlsRunTheButtonsAndPauseThePlayer)
 {
-    QSignalSpy started(form.mediaPlayer1(), &VlcMediaPlayer::started);
+    QSignalSpy started(&form.player(), &Player::started);
     form.openPaths({files->a, files->b}, nullptr);
-    ASSERT_EQ(form.mediaPlayer1()->fileName(), files->a);
+    ASSERT_EQ(form.player().fileName(), files->a);
 
     ASSERT_TRUE(callPlayer("Next"));
     // What 次のファイル does: the next row, its file to the player.
     EXPECT_EQ(form.module1().nowIndex(), 2);
-    EXPECT_EQ(form.mediaPlayer1()->fileName(), files->b);
+    EXPECT_EQ(form.player().fileName(), files->b);
     EXPECT_EQ(list1()->selectionModel()->selectedRows().value(0).row(), 1);
     ASSERT_TRUE(callPlayer("Previous"));
-    EXPECT_EQ(form.mediaPlayer1()->fileName(), files->a);
+    EXPECT_EQ(form.player().fileName(), files->a);
 
-    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0 && form.mediaPlayer1()->canSeek(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0 && form.player().canSeek(), 20000);
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Playing"));
     ASSERT_TRUE(callPlayer("Pause"));
-    EXPECT_TRUE(form.mediaPlayer1()->isPaused());
+    EXPECT_TRUE(form.player().isPaused());
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Paused"));
     // 再生 plays on from the pause.
     ASSERT_TRUE(callPlayer("Play"));
-    EXPECT_FALSE(form.mediaPlayer1()->isPaused());
+    EXPECT_FALSE(form.player().isPaused());
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Playing"));
     ASSERT_TRUE(callPlayer("PlayPause"));
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Paused"));
     ASSERT_TRUE(callPlayer("Stop"));
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Stopped"));
-    EXPECT_EQ(form.mediaPlayer1()->fileName(), files->a);
+    EXPECT_EQ(form.player().fileName(), files->a);
 }
 
 /// Collects PropertiesChanged as a desktop's media widget receives it.

@@ -11,7 +11,9 @@
 #include "main_window/qt/korvel_app.h"
 #include "platform/event_guard.h"
 #include "platform/platform_error.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "main_window/qt/form1.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 
 namespace {
@@ -37,8 +39,8 @@ int main(int argc, char **argv)
     int ends = 0;
     bool gaveUp = false;
     const int status = runKorvel(static_cast<int>(args.size()), argp.data(), [&](QWidget *form) {
-        auto *player = form->findChild<VlcMediaPlayer *>(QStringLiteral("MediaPlayer1"));
-        QObject::connect(player, &VlcMediaPlayer::endOfStream, form, [&ends, files, form] {
+        Player *player = &qobject_cast<Form1 *>(form)->player();
+        QObject::connect(player, &Player::endOfStream, form, [&ends, files, form] {
             if (++ends == files.size())
                 form->close();
         });

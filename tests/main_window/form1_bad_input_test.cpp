@@ -33,7 +33,8 @@
 
 #include "main_window/qt/form1.h"
 #include "platform/local_path.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
 
@@ -77,14 +78,14 @@ protected:
         ASSERT_TRUE(dir.isValid());
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        player = form.mediaPlayer1();
-        QObject::connect(player, &VlcMediaPlayer::started,
+        player = &form.player();
+        QObject::connect(player, &Player::started,
                          [this] { started << player->nowPlaying(); });
         // The window moves on at an end before these hear of it: the messages are kept as
         // they appear.
-        QObject::connect(player, &VlcMediaPlayer::endOfStream,
+        QObject::connect(player, &Player::endOfStream,
                          [this](int result) { results << result; });
-        QObject::connect(player, &VlcMediaPlayer::messageChanged, [this](const QString &text) {
+        QObject::connect(player, &Player::messageChanged, [this](const QString &text) {
             if (!text.isEmpty())
                 messages << text;
         });
@@ -154,7 +155,7 @@ protected:
     QTemporaryDir dir;
     TestMediaFolder media;
     Form1 form;
-    VlcMediaPlayer *player = nullptr;
+    Player *player = nullptr;
     QStringList started;
     QList<int> results;
     QStringList messages;

@@ -14,7 +14,8 @@
 
 #include "main_window/qt/form1.h"
 #include "platform/twips.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
 {
-    VlcMediaPlayer *player = form1.mediaPlayer1();
+    VideoArea *player = form1.mediaPlayer1();
     QWidget *video = player->findChild<QWidget *>(QStringLiteral("videoArea"));
     ASSERT_NE(video, nullptr);
     const WId videoWindow = video->winId();
@@ -61,7 +62,7 @@ TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
 
     control<QAction>("size_type_4")->trigger();
 
-    EXPECT_EQ(player->displaySize(), 3);
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::FullScreen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
     QApplication::processEvents();
     EXPECT_EQ(inWindow(player), QRect(QPoint(0, 0), screen.size()));
@@ -72,7 +73,7 @@ TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
     // Escape as the window system delivers it: to whatever has the focus in the window.
     QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
 
-    EXPECT_EQ(player->displaySize(), 0);
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default);
     EXPECT_TRUE(form1.isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
     QApplication::processEvents();
@@ -93,7 +94,7 @@ TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
 // screen, and from there the default size. The menu's marks follow the menu alone.
 TEST_F(Form1OnScreen, DoubleClickOnThePictureSwitchesFullScreenLikeTheDropDown)
 {
-    VlcMediaPlayer *player = form1.mediaPlayer1();
+    VideoArea *player = form1.mediaPlayer1();
     QWidget *video = player->findChild<QWidget *>(QStringLiteral("videoArea"));
     ASSERT_NE(video, nullptr);
     const QRect normalGeometry = form1.geometry();
@@ -109,15 +110,15 @@ TEST_F(Form1OnScreen, DoubleClickOnThePictureSwitchesFullScreenLikeTheDropDown)
     };
 
     control<QAction>("size_type_3")->trigger();
-    ASSERT_EQ(player->displaySize(), 2);
+    ASSERT_EQ(form1.player().displaySize(), DisplaySize::Double);
     QTest::mouseDClick(video, Qt::LeftButton);
-    EXPECT_EQ(player->displaySize(), 3);
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::FullScreen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
     EXPECT_FALSE(control("List1")->isVisible());
     EXPECT_EQ(marks(), QStringLiteral("0010")) << "still 200%, as the menu chose";
 
     QTest::mouseDClick(video, Qt::LeftButton);
-    EXPECT_EQ(player->displaySize(), 0) << "leaving goes to the default size, as Escape does";
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default) << "leaving goes to the default size, as Escape does";
     ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
     EXPECT_TRUE(control("List1")->isVisible());
     EXPECT_EQ(marks(), QStringLiteral("0010"));
@@ -126,7 +127,7 @@ TEST_F(Form1OnScreen, DoubleClickOnThePictureSwitchesFullScreenLikeTheDropDown)
     control<QAction>("size_type_4")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
     QTest::mouseDClick(video, Qt::LeftButton);
-    EXPECT_EQ(player->displaySize(), 0);
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default);
     EXPECT_EQ(marks(), QStringLiteral("0001"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
     QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);

@@ -21,7 +21,8 @@
 #include <QToolButton>
 
 #include "main_window/qt/form1.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
 
@@ -86,7 +87,7 @@ protected:
         QTest::mouseClick(list1()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    QString playerFile() { return form.mediaPlayer1()->fileName(); }
+    QString playerFile() { return form.player().fileName(); }
 };
 
 // ---- Structure -------------------------------------------------------------------------
@@ -341,7 +342,7 @@ TEST_F(Form1Test, GapsAndTheSizeButtonFaceChangeNothing)
     EXPECT_EQ(selectedRow(), 1);
     EXPECT_EQ(form.module1().nowIndex(), 0);
     EXPECT_TRUE(playerFile().isEmpty());
-    EXPECT_EQ(form.mediaPlayer1()->displaySize(), 0);
+    EXPECT_EQ(form.player().displaySize(), DisplaySize::Default);
     EXPECT_TRUE(action(QStringLiteral("size_type_2"))->isChecked());
     EXPECT_TRUE(form.isVisible());
 }
@@ -363,7 +364,7 @@ TEST_F(Form1Test, EndOfStreamMovesToTheNextEntry)
     addEntries(2);
     form.module1().ListNextFile();
     form.module1().ListNextFile();
-    emit form.mediaPlayer1()->endOfStream(0);
+    emit form.player().ended(EntryEnd{});
 
     EXPECT_EQ(form.module1().nowIndex(), 1);
     EXPECT_EQ(selectedRow(), 0);
@@ -391,7 +392,7 @@ TEST_F(Form1Test, UnplayableEntriesMoveOnThenStopAfterOneLap)
         noise.close();
         form.module1().ListAddFile(noise.fileName());
     }
-    QSignalSpy ends(form.mediaPlayer1(), &VlcMediaPlayer::endOfStream);
+    QSignalSpy ends(&form.player(), &Player::endOfStream);
 
     action(QStringLiteral("next"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends.count() >= 2; }, 60000));
@@ -442,7 +443,7 @@ TEST_F(Form1Test, PlayerKeysOverTheListPauseSeekAndSetTheVolume)
 {
     TestMediaFolder media;
     form.module1().ListAddFile(media.make(QStringLiteral("avi"), QStringLiteral("film"), 14.0));
-    VlcMediaPlayer *player = form.mediaPlayer1();
+    Player *player = &form.player();
     QSignalSpy seeked(&form, &Form1::seeked);
     list1()->setFocus();
     clickRow(0);
@@ -500,11 +501,11 @@ TEST_F(Form1Test, PlayerKeysOverTheListPauseSeekAndSetTheVolume)
     EXPECT_FALSE(player->isMuted());
 
     // A click on the picture gives the player the keyboard.
-    QWidget *picture = player->findChild<QWidget *>(QStringLiteral("videoArea"));
+    QWidget *picture = form.mediaPlayer1()->findChild<QWidget *>(QStringLiteral("videoArea"));
     ASSERT_TRUE(picture);
     QTest::mouseClick(picture, Qt::LeftButton);
-    ASSERT_EQ(QApplication::focusWidget(), player);
-    QTest::keyClick(player, Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), form.mediaPlayer1());
+    QTest::keyClick(form.mediaPlayer1(), Qt::Key_Space);
     ASSERT_TRUE(player->isPaused());
 
     // 停止 stays a stop; Space then plays the file from its start.
@@ -530,10 +531,10 @@ TEST(Form1Lifetime, ClosesWhileItsPlayerPlaysOrFails)
     for (const QString &file : {tone, gone}) {
         for (int waitMs : {0, 20, 150}) {
             auto form = std::make_unique<Form1>();
-            QSignalSpy ends(form->mediaPlayer1(), &VlcMediaPlayer::endOfStream);
+            QSignalSpy ends(&form->player(), &Player::endOfStream);
             form->module1().ListAddFile(file);
             form->module1().ListNextFile();
-            ASSERT_EQ(form->mediaPlayer1()->fileName(), file);
+            ASSERT_EQ(form->player().fileName(), file);
             QTest::qWait(waitMs);
             const qsizetype before = ends.count();
             form.reset();

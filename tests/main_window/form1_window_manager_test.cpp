@@ -17,7 +17,8 @@
 #include <QTimer>
 
 #include "main_window/qt/form1.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/widget_probes.h"
 
 static void PrintTo(const QRect &r, std::ostream *os)

@@ -16,7 +16,8 @@
 
 #include "main_window/qt/form1.h"
 #include "main_window/qt/korvel_app.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 
 namespace {
@@ -103,9 +104,9 @@ int main(int argc, char **argv)
                 chooseInNextDialog(file);
                 trigger(form, "add");
             }
-            auto *player = form->findChild<VlcMediaPlayer *>(QStringLiteral("MediaPlayer1"));
+            Player *player = &qobject_cast<Form1 *>(form)->player();
             // Endless play moves on to the sound file by itself; after it, quit.
-            QObject::connect(player, &VlcMediaPlayer::endOfStream, form, [&, form](int result) {
+            QObject::connect(player, &Player::endOfStream, form, [&, form](int result) {
                 std::fprintf(stderr, "end of stream %d (result %d)\n", ++ends, result);
                 if (ends == files.size())
                     trigger(form, "exit");

@@ -12,7 +12,8 @@
 #include <QTest>
 
 #include "main_window/qt/form1.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
 
@@ -30,7 +31,7 @@ protected:
     TestMediaFolder media;
     Form1 form;
     QListView *list = form.findChild<QListView *>(QStringLiteral("List1"));
-    VlcMediaPlayer *player = form.mediaPlayer1();
+    Player *player = &form.player();
 
     void SetUp() override
     {

@@ -20,7 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "playlist/module1.h"
 #include "support/fakes.h"
 #include "support/test_media.h"
@@ -56,14 +57,15 @@ protected:
 
     void SetUp() override
     {
-        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{.headless = true});
+        parts = std::make_unique<VlcPlayerAssembly>(VlcPlayerAssembly::Options{.headless = true});
+        player = &parts->player();
         module1 = std::make_unique<Module1>(list, *player);
         list.module1 = module1.get();
-        QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [this](int result) {
+        QObject::connect(player, &Player::endOfStream, [this](int result) {
             ends.push_back({QFileInfo(player->fileName()).fileName(), result, player->message()});
             module1->mediaEnded(result);
         });
-        QObject::connect(player.get(), &VlcMediaPlayer::started,
+        QObject::connect(player, &Player::started,
                          [this] { started << QFileInfo(player->nowPlaying()).fileName(); });
     }
 
@@ -99,7 +101,8 @@ protected:
 
     static TestMediaFolder *media;
     FakeListBox list;
-    std::unique_ptr<VlcMediaPlayer> player;
+    std::unique_ptr<VlcPlayerAssembly> parts;
+    Player *player = nullptr;
     std::unique_ptr<Module1> module1;
     std::vector<End> ends;
     QStringList started;
@@ -276,7 +279,7 @@ TEST_F(BadMedia, PipesFoldersAndVanishedFilesArePassedOver)
     // which a busy machine may let happen before the wait below looks.
     std::vector<End> endsBeforeGood;
     QStringList startsBeforeGood;
-    QObject::connect(player.get(), &VlcMediaPlayer::started, [&] {
+    QObject::connect(player, &Player::started, [&] {
         if (startsBeforeGood.isEmpty()) {
             endsBeforeGood = ends;
             startsBeforeGood = started;

@@ -38,7 +38,7 @@ private:
 /// Reports its size but refuses every new one.
 class SizeRefusingPlayer : public FakeMediaPlayer {
 public:
-    void setDisplaySize(int) override { throw PlatformError(QStringLiteral("size refused")); }
+    void setDisplaySize(DisplaySize) override { throw PlatformError(QStringLiteral("size refused")); }
 };
 
 const QStringList kUncheckAll{"uncheck:1", "uncheck:2", "uncheck:3", "uncheck:4"};

@@ -13,7 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "playlist/module1.h"
 #include "support/fakes.h"
 #include "support/test_media.h"
@@ -25,7 +26,8 @@ constexpr int kTimeoutMs = 10000;
 struct EndlessPlay : testing::Test {
     TestMediaFolder media;
     FakeListBox list;
-    std::unique_ptr<VlcMediaPlayer> player;
+    std::unique_ptr<VlcPlayerAssembly> parts;
+    Player *player = nullptr;
     std::unique_ptr<Module1> module1;
     // What started, and the row selected at that moment.
     QStringList started;
@@ -37,15 +39,16 @@ struct EndlessPlay : testing::Test {
 
     void SetUp() override
     {
-        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{.headless = true});
+        parts = std::make_unique<VlcPlayerAssembly>(VlcPlayerAssembly::Options{.headless = true});
+        player = &parts->player();
         module1 = std::make_unique<Module1>(list, *player);
         list.module1 = module1.get();
-        QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [this](int result) {
+        QObject::connect(player, &Player::endOfStream, [this](int result) {
             results << result;
             sinceEnd.start();
             module1->mediaEnded(result);
         });
-        QObject::connect(player.get(), &VlcMediaPlayer::started, [this] {
+        QObject::connect(player, &Player::started, [this] {
             if (sinceEnd.isValid())
                 gaps << sinceEnd.elapsed();
             started << QFileInfo(player->nowPlaying()).fileName();
@@ -86,7 +89,7 @@ TEST_F(EndlessPlay, VideoAndAudioAlternate)
 {
     module1->ListAddFile(media.make("mpg", "film", 0.3));
     module1->ListAddFile(media.make("wma", "song", 0.3));
-    QSignalSpy pictures(player.get(), &VlcMediaPlayer::pictureChanged);
+    QSignalSpy pictures(player, &Player::pictureChanged);
 
     module1->ListNextFile();
 

@@ -11,7 +11,8 @@
 #include <QTest>
 
 #include "playback/media_types.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/recording_output.h"
 #include "support/test_media.h"
 
@@ -22,13 +23,15 @@ constexpr int kRate = GaplessAudio::kRate;
 struct GaplessPlay : testing::Test {
     TestMediaFolder media;
     RecordingOutput::Log log;
-    std::unique_ptr<VlcMediaPlayer> player;
+    std::unique_ptr<VlcPlayerAssembly> parts;
+    Player *player = nullptr;
 
     void SetUp() override
     {
-        VlcMediaPlayer::Options options{.headless = true};
+        VlcPlayerAssembly::Options options{.headless = true};
         options.gaplessOutput = [this] { return std::make_unique<RecordingOutput>(log); };
-        player = std::make_unique<VlcMediaPlayer>(options);
+        parts = std::make_unique<VlcPlayerAssembly>(options);
+        player = &parts->player();
     }
 
     bool waitFor(const std::function<bool()> &done, int ms = 10000)
@@ -50,7 +53,7 @@ TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
         media.writeFile(QStringLiteral("c.au"),
                         TestMediaFolder::levelAuFile(3000, framesA, kRate))};
     int ended = 0;
-    QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [&](int result) {
+    QObject::connect(player, &Player::endOfStream, [&](int result) {
         EXPECT_EQ(result, 0);
         if (++ended < files.size())
             player->setFileName(files[ended]);
@@ -85,7 +88,7 @@ TEST_F(GaplessPlay, EverySoundOnlyTypePlaysThroughTheStream)
             std::lock_guard<std::mutex> lock(log.mutex);
             log.heard.clear();
         }
-        QSignalSpy ended(player.get(), &VlcMediaPlayer::endOfStream);
+        QSignalSpy ended(player, &Player::endOfStream);
         player->setFileName(file);
         ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }));
         EXPECT_EQ(ended.first().first().toInt(), 0);
@@ -123,13 +126,13 @@ TEST_F(GaplessPlay, AVideoAfterASoundOnlyFileWaitsForItsEnd)
                                           TestMediaFolder::levelAuFile(1000, kRate / 2, kRate));
     QElapsedTimer sinceEnd;
     qint64 videoStartedAfter = -1;
-    QObject::connect(player.get(), &VlcMediaPlayer::endOfStream, [&](int) {
+    QObject::connect(player, &Player::endOfStream, [&](int) {
         if (!sinceEnd.isValid()) {
             sinceEnd.start();
             player->setFileName(video);
         }
     });
-    QObject::connect(player.get(), &VlcMediaPlayer::started, [&] {
+    QObject::connect(player, &Player::started, [&] {
         if (sinceEnd.isValid() && videoStartedAfter < 0)
             videoStartedAfter = sinceEnd.elapsed();
     });

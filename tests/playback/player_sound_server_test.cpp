@@ -12,7 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/private_pulse.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
@@ -50,14 +51,15 @@ TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
     pulse.freeze();
     StallWatch watch;
     {
-        VlcMediaPlayer player(VlcMediaPlayer::Options{});
-        QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+        VlcPlayerAssembly parts(VlcPlayerAssembly::Options{});
+        Player &player = parts.player();
+        QSignalSpy ends(&player, &Player::endOfStream);
         player.setFileName(song);
         ASSERT_TRUE(ends.wait(20000)) << "the file never ended";
         EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
         // Not a failure of the file: a note in the player area that nothing can be heard.
         EXPECT_TRUE(player.message().isEmpty());
-        const auto *label = player.findChild<QLabel *>(QStringLiteral("messageLabel"));
+        const auto *label = parts.area()->findChild<QLabel *>(QStringLiteral("messageLabel"));
         ASSERT_TRUE(label);
         EXPECT_TRUE(label->text().contains(QStringLiteral("音を出せません")))
             << label->text().toStdString();
@@ -73,9 +75,10 @@ TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
 TEST_F(PlayerSoundServer, AServerThatGoesAwayMidFileLeavesItPlayingAndComesBackWithTheServer)
 {
     const QString song = media.make(QStringLiteral("mp3"), QStringLiteral("long"), 3.0);
-    VlcMediaPlayer player(VlcMediaPlayer::Options{});
-    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
-    QSignalSpy starts(&player, &VlcMediaPlayer::started);
+    VlcPlayerAssembly parts(VlcPlayerAssembly::Options{});
+        Player &player = parts.player();
+    QSignalSpy ends(&player, &Player::endOfStream);
+    QSignalSpy starts(&player, &Player::started);
     player.setFileName(song);
     ASSERT_TRUE(starts.wait(10000));
     QTest::qWait(800);

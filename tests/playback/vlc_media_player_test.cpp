@@ -27,7 +27,8 @@
 #include "media_input/file_list.h"
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
 
@@ -57,11 +58,12 @@ protected:
 
     void SetUp() override
     {
-        player = std::make_unique<VlcMediaPlayer>(VlcMediaPlayer::Options{.headless = true});
-        ends = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::endOfStream);
-        starts = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::started);
-        pictures = std::make_unique<QSignalSpy>(player.get(), &VlcMediaPlayer::pictureChanged);
-        connect(player.get(), &VlcMediaPlayer::started,
+        parts = std::make_unique<VlcPlayerAssembly>(VlcPlayerAssembly::Options{.headless = true});
+        player = &parts->player();
+        ends = std::make_unique<QSignalSpy>(player, &Player::endOfStream);
+        starts = std::make_unique<QSignalSpy>(player, &Player::started);
+        pictures = std::make_unique<QSignalSpy>(player, &Player::pictureChanged);
+        connect(player, &Player::started,
                 [this] { itemsPlayed << player->nowPlaying(); });
     }
 
@@ -88,7 +90,8 @@ protected:
     }
 
     static TestMediaFolder *media;
-    std::unique_ptr<VlcMediaPlayer> player;
+    std::unique_ptr<VlcPlayerAssembly> parts;
+    Player *player = nullptr;
     std::unique_ptr<QSignalSpy> ends;
     std::unique_ptr<QSignalSpy> starts;
     std::unique_ptr<QSignalSpy> pictures;
@@ -100,7 +103,7 @@ TestMediaFolder *PlayerTest::media = nullptr;
 TEST_F(PlayerTest, EndOfStreamArrivesOnTheUiThreadAfterTheMediaPlayed)
 {
     QThread *endThread = nullptr;
-    connect(player.get(), &VlcMediaPlayer::endOfStream,
+    connect(player, &Player::endOfStream,
             [&endThread] { endThread = QThread::currentThread(); });
 
     player->setFileName(media->filePath("clip.mp3"));
@@ -310,10 +313,11 @@ TEST(PlayerOnTheNetwork, AStreamThatNeverAnswersEndsAsCannotPlay)
     TestMediaFolder folder;
     const QString list = folder.makePlaylist(
         "radio.asx", {QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(silent.serverPort())});
-    VlcMediaPlayer::Options options{.headless = true};
+    VlcPlayerAssembly::Options options{.headless = true};
     options.limits.networkWait = std::chrono::milliseconds(1500);
-    VlcMediaPlayer player(options);
-    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    VlcPlayerAssembly parts(options);
+    Player &player = parts.player();
+    QSignalSpy ends(&player, &Player::endOfStream);
 
     player.setFileName(list);
 
@@ -326,10 +330,11 @@ TEST(PlayerOnTheNetwork, AStreamThatNeverAnswersEndsAsCannotPlay)
 
 TEST(PlayerWithoutEngine, SaysSoInTheAreaAndEndsTheEntry)
 {
-    VlcMediaPlayer::Options options{.headless = true};
+    VlcPlayerAssembly::Options options{.headless = true};
     options.engineInstance = [](const std::vector<QByteArray> &) { return VlcSharedInstance(); };
-    VlcMediaPlayer player(options);
-    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    VlcPlayerAssembly parts(options);
+    Player &player = parts.player();
+    QSignalSpy ends(&player, &Player::endOfStream);
     QTemporaryDir dir;
     QFile file(dir.filePath("clip.mp3"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -342,7 +347,7 @@ TEST(PlayerWithoutEngine, SaysSoInTheAreaAndEndsTheEntry)
     EXPECT_EQ(ends.at(0).at(0).toInt(), 1);
     EXPECT_TRUE(player.message().contains(QStringLiteral("再生エンジンを起動できません")))
         << player.message().toStdString();
-    EXPECT_TRUE(player.findChild<QLabel *>(QStringLiteral("messageLabel"))->isVisibleTo(&player));
+    EXPECT_TRUE(parts.area()->findChild<QLabel *>(QStringLiteral("messageLabel"))->isVisibleTo(parts.area()));
 }
 
 TEST_F(PlayerTest, UnreadableFileCannotPlay)
@@ -387,7 +392,7 @@ TEST_F(PlayerTest, PlaylistPlaysItsItemsInOrderAsOneEntry)
 TEST_F(PlayerTest, TheLineOverTheStripNamesWhatPlays)
 {
     QStringList named;
-    connect(player.get(), &VlcMediaPlayer::started, [&] { named << player->nowPlayingText(); });
+    connect(player, &Player::started, [&] { named << player->nowPlayingText(); });
     const QString list = media->makePlaylist("named.asx", {"clip.mp3", "clip.au"});
 
     player->setFileName(list);
@@ -515,47 +520,47 @@ TEST_F(PlayerTest, EmptyPathUnloadsAFailedFile)
 
 TEST_F(PlayerTest, DisplaySizeKeepsTheValueAndRejectsOthers)
 {
-    QSignalSpy fullScreen(player.get(), &VlcMediaPlayer::fullScreenChanged);
-    EXPECT_EQ(player->displaySize(), 0);
+    QSignalSpy fullScreen(player, &Player::fullScreenChanged);
+    EXPECT_EQ(player->displaySize(), DisplaySize::Default);
 
-    player->setDisplaySize(2);
-    player->setDisplaySize(1);
-    EXPECT_EQ(player->displaySize(), 1);
+    player->setDisplaySize(DisplaySize::Double);
+    player->setDisplaySize(DisplaySize::Half);
+    EXPECT_EQ(player->displaySize(), DisplaySize::Half);
     EXPECT_EQ(fullScreen.count(), 0);
 
-    EXPECT_THROW(player->setDisplaySize(4), PlatformError);
-    EXPECT_THROW(player->setDisplaySize(-1), PlatformError);
-    EXPECT_EQ(player->displaySize(), 1) << "a rejected value changes nothing";
+    EXPECT_THROW(player->setDisplaySize(static_cast<DisplaySize>(4)), PlatformError);
+    EXPECT_THROW(player->setDisplaySize(static_cast<DisplaySize>(-1)), PlatformError);
+    EXPECT_EQ(player->displaySize(), DisplaySize::Half) << "a rejected value changes nothing";
 
-    auto *strip = player->findChild<QWidget *>("controlStrip");
-    player->setDisplaySize(3);
+    auto *strip = parts->area()->findChild<QWidget *>("controlStrip");
+    player->setDisplaySize(DisplaySize::FullScreen);
     EXPECT_TRUE(strip->isHidden()) << "full screen shows the picture alone";
-    player->setDisplaySize(3);
-    player->setDisplaySize(0);
+    player->setDisplaySize(DisplaySize::FullScreen);
+    player->setDisplaySize(DisplaySize::Default);
     EXPECT_FALSE(strip->isHidden());
     ASSERT_EQ(fullScreen.count(), 2) << "entering and leaving, once each";
     EXPECT_TRUE(fullScreen.at(0).at(0).toBool());
     EXPECT_FALSE(fullScreen.at(1).at(0).toBool());
-    EXPECT_EQ(player->displaySize(), 0);
+    EXPECT_EQ(player->displaySize(), DisplaySize::Default);
 }
 
 TEST_F(PlayerTest, DisplaySizeHoldsWhilePlaying)
 {
-    player->setDisplaySize(2);
+    player->setDisplaySize(DisplaySize::Double);
     player->setFileName(media->filePath("clip.avi"));
     ASSERT_TRUE(starts->wait(kEndTimeoutMs));
-    player->setDisplaySize(3);
-    EXPECT_EQ(player->displaySize(), 3);
+    player->setDisplaySize(DisplaySize::FullScreen);
+    EXPECT_EQ(player->displaySize(), DisplaySize::FullScreen);
     EXPECT_EQ(waitForEnd(), 0);
-    EXPECT_EQ(player->displaySize(), 3);
+    EXPECT_EQ(player->displaySize(), DisplaySize::FullScreen);
 }
 
 TEST_F(PlayerTest, ControlStripNamesEveryControlAndKeepsTheVolume)
 {
-    auto *volume = player->findChild<QAbstractSlider *>("volumeSlider");
-    auto *position = player->findChild<QAbstractSlider *>("positionSlider");
-    auto *mute = player->findChild<QToolButton *>("muteButton");
-    auto *time = player->findChild<QLabel *>("timeLabel");
+    auto *volume = parts->area()->findChild<QAbstractSlider *>("volumeSlider");
+    auto *position = parts->area()->findChild<QAbstractSlider *>("positionSlider");
+    auto *mute = parts->area()->findChild<QToolButton *>("muteButton");
+    auto *time = parts->area()->findChild<QLabel *>("timeLabel");
     ASSERT_TRUE(volume && position && mute && time);
     for (QWidget *w : {static_cast<QWidget *>(volume), static_cast<QWidget *>(position),
                        static_cast<QWidget *>(mute), static_cast<QWidget *>(time)})
@@ -574,12 +579,12 @@ TEST_F(PlayerTest, PauseHoldsTheClockAndPlayPlaysOnWhileStopStaysAStop)
 {
     // Video plays in real time even headless: long enough to pause in the middle.
     const QString film = media->make("avi", "pausing", 3.0);
-    player->resize(480, 360);
-    player->show();
-    auto *button = player->findChild<QToolButton *>("playPauseButton");
+    parts->area()->resize(480, 360);
+    parts->area()->show();
+    auto *button = parts->area()->findChild<QToolButton *>("playPauseButton");
     ASSERT_TRUE(button);
     EXPECT_FALSE(button->isEnabled()) << "nothing to play yet";
-    QSignalSpy paused(player.get(), &VlcMediaPlayer::pausedChanged);
+    QSignalSpy paused(player, &Player::pausedChanged);
 
     player->setFileName(film);
     ASSERT_TRUE(starts->wait(kEndTimeoutMs));
@@ -620,11 +625,11 @@ TEST_F(PlayerTest, PauseHoldsTheClockAndPlayPlaysOnWhileStopStaysAStop)
 TEST_F(PlayerTest, AClickOnThePositionSliderSeeksToThatPoint)
 {
     const QString film = media->make("avi", "seeking", 4.0);
-    player->resize(640, 360);
-    player->show();
-    auto *slider = player->findChild<QAbstractSlider *>("positionSlider");
+    parts->area()->resize(640, 360);
+    parts->area()->show();
+    auto *slider = parts->area()->findChild<QAbstractSlider *>("positionSlider");
     ASSERT_TRUE(slider);
-    QSignalSpy seeked(player.get(), &VlcMediaPlayer::seekedFromStrip);
+    QSignalSpy seeked(player, &Player::seeked);
 
     player->setFileName(film);
     ASSERT_TRUE(waitScaled([&] { return slider->isEnabled() && player->lengthMs() > 0; }, 5000));
@@ -644,7 +649,8 @@ TEST(PlayerPlacement, ControlStripStaysWithinTheVisiblePartOfTheParent)
 {
     QWidget window;
     window.resize(400, 300);
-    VlcMediaPlayer inWindow(VlcMediaPlayer::Options{.headless = true}, &window);
+    VlcPlayerAssembly parts(VlcPlayerAssembly::Options{.headless = true}, &window);
+    VideoArea &inWindow = *parts.area();
     window.show();
     auto *strip = inWindow.findChild<QWidget *>("controlStrip");
     ASSERT_TRUE(strip);

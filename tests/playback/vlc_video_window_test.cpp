@@ -20,12 +20,14 @@
 #include <QWidget>
 
 #include "playback/vlc/vlc_engine_options.h"
-#include "playback/vlc/vlc_media_player.h"
+#include "playback/player.h"
+#include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 10000;
+constexpr std::chrono::milliseconds kIdle{400};
 
 struct VideoWindow : testing::Test {
     TestMediaFolder media;
@@ -100,15 +102,17 @@ bool eventually(const std::function<bool()> &holds)
 
 TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
 {
-    VlcMediaPlayer player;
-    player.resize(400, 340);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
-    QWidget *area = player.findChild<QWidget *>("videoArea");
+    VlcPlayerAssembly parts({});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(400, 340);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
     ASSERT_TRUE(area);
     EXPECT_TRUE(area->testAttribute(Qt::WA_NativeWindow));
-    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
-    QSignalSpy pictures(&player, &VlcMediaPlayer::pictureChanged);
+    QSignalSpy ends(&player, &Player::endOfStream);
+    QSignalSpy pictures(&player, &Player::pictureChanged);
 
     // A 176x144 clip; a band left of centre lies outside the picture at natural size
     // (88 pixels either side) and inside it at double size.
@@ -124,11 +128,11 @@ TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
     EXPECT_TRUE(eventually([&] { return lit(middle) && dark(leftBand); }))
         << "natural size: the picture in the middle, the sides black";
 
-    player.setDisplaySize(2);
+    player.setDisplaySize(DisplaySize::Double);
     EXPECT_TRUE(eventually([&] { return lit(middle) && lit(leftBand); }))
         << "double size reaches the band";
 
-    player.setDisplaySize(1);
+    player.setDisplaySize(DisplaySize::Half);
     EXPECT_TRUE(eventually([&] { return lit(middle) && dark(leftBand); }))
         << "half size shrinks back";
 
@@ -160,28 +164,31 @@ double shownShare(QWidget *widget)
 // it and the pointer.
 TEST_F(VideoWindow, AtFullScreenThePointerBringsTheStripOverThePictureAndStillnessHidesBoth)
 {
-    VlcMediaPlayer player;
-    player.resize(640, 480);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
-    QWidget *area = player.findChild<QWidget *>("videoArea");
-    QWidget *strip = player.findChild<QWidget *>("controlStrip");
+    // Idle for a shorter time than a user gets, so that the test need not wait seconds.
+    VlcPlayerAssembly parts(VlcPlayerAssembly::Options{.controlsIdle = kIdle});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(640, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
+    QWidget *strip = view.findChild<QWidget *>("controlStrip");
     ASSERT_TRUE(area && strip);
-    QSignalSpy pictures(&player, &VlcMediaPlayer::pictureChanged);
+    QSignalSpy pictures(&player, &Player::pictureChanged);
     player.setFileName(media.make("mpg", "film", 12.0, {320, 240}));
     ASSERT_TRUE(pictures.wait(kTimeoutMs));
     const QPoint middle = area->mapToGlobal(area->rect().center());
     QCursor::setPos(middle);
 
-    player.setDisplaySize(3);
+    player.setDisplaySize(DisplaySize::FullScreen);
     QTest::qWait(100);
     EXPECT_FALSE(strip->isVisible());
-    EXPECT_EQ(area->geometry(), player.rect()) << "the picture takes the whole player";
+    EXPECT_EQ(area->geometry(), view.rect()) << "the picture takes the whole player";
 
     QCursor::setPos(middle + QPoint(15, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 1000));
     EXPECT_EQ(strip->geometry(),
-              QRect(0, player.height() - strip->height(), player.width(), strip->height()));
+              QRect(0, view.height() - strip->height(), view.width(), strip->height()));
     EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
     EXPECT_TRUE(eventually([&] { return shownShare(strip) > 0.9; }))
         << "the strip is drawn above the video: " << shownShare(strip);
@@ -194,38 +201,40 @@ TEST_F(VideoWindow, AtFullScreenThePointerBringsTheStripOverThePictureAndStillne
     EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
     // Resting on the strip keeps it up.
     QCursor::setPos(strip->mapToGlobal(strip->rect().center()));
-    QTest::qWait(2600);
+    QTest::qWait(2 * kIdle.count());
     EXPECT_TRUE(strip->isVisible());
 
-    player.setDisplaySize(0);
+    player.setDisplaySize(DisplaySize::Default);
     QTest::qWait(50);
     EXPECT_TRUE(strip->isVisible());
     // Back in the column: under the picture (and the line naming the file), at the bottom.
     EXPECT_LT(area->geometry().bottom(), strip->geometry().top()) << "below the picture";
-    EXPECT_EQ(strip->geometry().bottom(), player.height() - 1);
+    EXPECT_EQ(strip->geometry().bottom(), view.height() - 1);
     EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
     QCursor::setPos(middle);
-    QTest::qWait(2600);
+    QTest::qWait(2 * kIdle.count());
     EXPECT_TRUE(strip->isVisible()) << "outside full screen the strip stays";
     EXPECT_NE(area->cursor().shape(), Qt::BlankCursor);
 }
 
 TEST_F(VideoWindow, ADoubleClickOnThePictureAsksForFullScreen)
 {
-    VlcMediaPlayer player;
-    player.resize(400, 300);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
-    QWidget *area = player.findChild<QWidget *>("videoArea");
+    VlcPlayerAssembly parts({});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
     ASSERT_TRUE(area);
-    QSignalSpy asks(&player, &VlcMediaPlayer::pictureDoubleClicked);
+    QSignalSpy asks(&view, &VideoArea::pictureDoubleClicked);
 
     QTest::mouseDClick(area, Qt::LeftButton);
     QTest::mouseDClick(area, Qt::RightButton);
     QTest::mouseClick(area, Qt::LeftButton);
 
     EXPECT_EQ(asks.count(), 1) << "the left button's double-click alone";
-    EXPECT_EQ(player.displaySize(), 0) << "the window decides; the player alone stays";
+    EXPECT_EQ(player.displaySize(), DisplaySize::Default) << "the window decides; the player alone stays";
 }
 
 // Software OpenGL (Mesa's llvmpipe) costs over 50 MB and more CPU than plain X11 drawing:
@@ -235,12 +244,14 @@ TEST_F(VideoWindow, WithoutDirectRenderingAVideoLoadsNoSoftwareOpenGL)
     const std::vector<QByteArray> options = vlcEngineOptions(false, true);
     if (std::find(options.begin(), options.end(), QByteArray("--gl=none")) == options.end())
         GTEST_SKIP() << "this X server offers direct rendering";
-    VlcMediaPlayer player;
-    player.resize(320, 280);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
-    QWidget *area = player.findChild<QWidget *>("videoArea");
-    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    VlcPlayerAssembly parts({});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(320, 280);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
+    QSignalSpy ends(&player, &Player::endOfStream);
     player.setFileName(media.make("mpg", "film", 2.0));
     ASSERT_TRUE(eventually([&] { return litShare(area, area->rect()) > 0.05; }))
         << "no picture was drawn";
@@ -257,17 +268,19 @@ TEST_F(VideoWindow, WithoutDirectRenderingAVideoLoadsNoSoftwareOpenGL)
 TEST_F(VideoWindow, TheEngineIsReadyBeforeTheFirstFile)
 {
     int made = 0;
-    VlcMediaPlayer::Options options;
+    VlcPlayerAssembly::Options options;
     options.engineInstance = [&made](const std::vector<QByteArray> &args) {
         ++made;
         return sharedVlcInstance(args);
     };
-    VlcMediaPlayer player(options);
-    player.resize(320, 280);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    VlcPlayerAssembly parts(options);
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(320, 280);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(QTest::qWaitFor([&] { return made == 1; }, kTimeoutMs));
-    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    QSignalSpy ends(&player, &Player::endOfStream);
     player.setFileName(media.make("mpg", "film", 1.0));
     ASSERT_TRUE(ends.wait(kTimeoutMs));
     EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
@@ -302,21 +315,23 @@ struct VideoWindowSizes : VideoWindow, testing::WithParamInterface<SizeCase> {};
 TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
 {
     const SizeCase &c = GetParam();
-    VlcMediaPlayer player;
-    player.resize(c.playerSize);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
-    QWidget *area = player.findChild<QWidget *>("videoArea");
+    VlcPlayerAssembly parts({});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(c.playerSize);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
     ASSERT_TRUE(area);
     if (c.displaySize != 0)
-        player.setDisplaySize(c.displaySize);
+        player.setDisplaySize(static_cast<DisplaySize>(c.displaySize));
 
     QStringList paths;
     for (const Clip &clip : c.clips)
         paths << media.make(clip.ext, QStringLiteral("clip%1").arg(paths.size()), 2.5, clip.size);
-    QSignalSpy starts(&player, &VlcMediaPlayer::started);
+    QSignalSpy starts(&player, &Player::started);
     int ended = 0;
-    QObject::connect(&player, &VlcMediaPlayer::endOfStream, &player, [&] {
+    QObject::connect(&player, &Player::endOfStream, &view, [&] {
         if (++ended < paths.size()) {
             player.setFileName(paths.at(ended));
             player.play();
@@ -333,7 +348,7 @@ TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
             << "clip " << i << " drawn at " << text(pictureSize(area)) << ", expected "
             << text(expected);
     }
-    EXPECT_EQ(player.displaySize(), c.displaySize);
+    EXPECT_EQ(player.displaySize(), static_cast<DisplaySize>(c.displaySize));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,18 +381,20 @@ struct VideoWindowCleared : VideoWindow, testing::WithParamInterface<LeaveCase> 
 TEST_P(VideoWindowCleared, NoFrameStaysBehindOnceThePictureGoes)
 {
     const Leave how = GetParam().how;
-    VlcMediaPlayer player;
-    player.resize(533, 433);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
-    QWidget *area = player.findChild<QWidget *>("videoArea");
+    VlcPlayerAssembly parts({});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(533, 433);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
     ASSERT_TRUE(area);
     const QString film = media.make("mpg", "film", 2.0, {320, 240});
     const QString song = media.make("mp3", "song", 3.0);
-    QSignalSpy starts(&player, &VlcMediaPlayer::started);
-    QSignalSpy ends(&player, &VlcMediaPlayer::endOfStream);
+    QSignalSpy starts(&player, &Player::started);
+    QSignalSpy ends(&player, &Player::endOfStream);
     if (how == Leave::AudioFollows)
-        QObject::connect(&player, &VlcMediaPlayer::endOfStream, &player, [&] {
+        QObject::connect(&player, &Player::endOfStream, &view, [&] {
             player.setFileName(song);
             player.play();
         });

@@ -57,18 +57,19 @@ public:
     }
     void stop() override { calls << QStringLiteral("stop"); }
     void close() override { calls << QStringLiteral("close"); }
-    void setDisplaySize(int newSize) override
+    void setDisplaySize(DisplaySize asked) override
     {
+        const int newSize = static_cast<int>(asked);
         if (failSize || newSize < 0 || newSize > 3)
             throw PlatformError(QStringLiteral("size refused"));
         calls << QStringLiteral("size:%1").arg(newSize);
         size = newSize;
     }
-    int displaySize() const override
+    DisplaySize displaySize() const override
     {
         if (failSize)
             throw PlatformError(QStringLiteral("size unreadable"));
-        return size;
+        return static_cast<DisplaySize>(size);
     }
 };
 
