@@ -25,8 +25,9 @@ PathKind pathKind(const QString &path)
         return PathKind::LeftOut;
     if (fs::is_directory(status))
         return PathKind::Folder;
-    // The add-file command lists the menu's patterns: the widest of its first filters.
-    static const NamePatternMatcher kAccepted(kMenuPatternList);
+    // Every type Korvel plays: the add-file command's widest list and whatever the desktop
+    // may hand over besides.
+    static const NamePatternMatcher kAccepted(kOpenPatternList);
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     if (fs::is_regular_file(status) && kAccepted.matches(name))
         return PathKind::MediaFile;

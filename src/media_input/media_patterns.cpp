@@ -2,13 +2,23 @@
 
 #include <algorithm>
 
-const QString kMenuPatternList = QStringLiteral(
-    "*.mpg;*.ram;*.rm;*.avi;*.asf;*.wax;*.asx;*.mpeg;*.m1v;*.mpa;*.mpe;*.qt;*.aif;*.aifc;*.aiff;"
-    "*.mov;*.au;*.snd;*.mp3;*.mp2;*.wma;*.mid;*.rmi");
-const QString kToolbarPatternList = QStringLiteral(
-    "*.mpg;*.rm;*.avi;*.asf;*.wax;*.asx;*.mpeg;*.m1v;*.mpa;*.mpe;*.qt;*.aif;*.aifc;*.aiff;"
-    "*.mov;*.au;*.snd;*.mp3;*.mp2;*.wma;*.mid;*.rmi");
+#include "playback/media_types.h"
+
+namespace {
+QString toolbarPatternList()
+{
+    // The toolbar's first filter leaves out the RealAudio playlists; its "Real Audio" filter
+    // still shows them.
+    QStringList patterns = mediaPatterns(MediaTypeReach::AddCommands);
+    patterns.removeOne(QStringLiteral("*.ram"));
+    return patterns.join(QLatin1Char(';'));
+}
+} // namespace
+
+const QString kMenuPatternList = mediaPatterns(MediaTypeReach::AddCommands).join(QLatin1Char(';'));
+const QString kToolbarPatternList = toolbarPatternList();
 const QString kFolderPattern = kMenuPatternList;
+const QString kOpenPatternList = allMediaPatterns().join(QLatin1Char(';'));
 
 QString openFileFilter(AddFileSource from)
 {

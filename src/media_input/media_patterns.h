@@ -6,13 +6,16 @@
 #include <QStringList>
 #include <QStringView>
 
-/// The 23 media patterns: the first filter of the menu's open-file dialog and the
-/// pattern of the folder listing.
+/// The 23 media patterns, from the media type table: the first filter of the menu's
+/// open-file dialog and the pattern of the folder listing.
 extern const QString kMenuPatternList;
 /// The toolbar's first filter: the menu's list without "*.ram".
 extern const QString kToolbarPatternList;
 /// What the add-folder command lists; fixed for the whole run.
 extern const QString kFolderPattern;
+/// Every type Korvel plays (the menu's list and the types opened from the desktop only): the
+/// files it takes from outside the window.
+extern const QString kOpenPatternList;
 
 /// Where the add-file command was started; the two differ in their first filter only.
 enum class AddFileSource { Menu, Toolbar };

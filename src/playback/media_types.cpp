@@ -1,31 +1,111 @@
 #include "playback/media_types.h"
 
-#include <QStringList>
-
 namespace {
+using enum MediaKind;
+using enum MediaTypeReach;
+
+// One row a line: tests/install/install_tree_test.sh reads the extensions from these lines.
+// .m1v, .mpa and .rmi are unknown to the shared MIME database; data/korvel-mime.xml adds
+// them to the types named here. .mp2 is also video/mpeg there; as a sound-only type it is
+// audio/mp2.
+constexpr MediaType kTypes[] = {
+    // clang-format off
+    {"mpg",  "video/mpeg",                   Video,     AddCommands},
+    {"ram",  "application/ram",              Playlist,  AddCommands},
+    {"rm",   "application/vnd.rn-realmedia", Video,     AddCommands},
+    {"avi",  "video/x-msvideo",              Video,     AddCommands},
+    {"asf",  "application/vnd.ms-asf",       Video,     AddCommands, "video/x-ms-asf"},
+    {"wax",  "audio/x-ms-asx",               Playlist,  AddCommands},
+    {"asx",  "audio/x-ms-asx",               Playlist,  AddCommands},
+    {"mpeg", "video/mpeg",                   Video,     AddCommands},
+    {"m1v",  "video/mpeg",                   Video,     AddCommands},
+    {"mpa",  "audio/mpeg",                   SoundOnly, AddCommands},
+    {"mpe",  "video/mpeg",                   Video,     AddCommands},
+    {"qt",   "video/quicktime",              Video,     AddCommands},
+    {"aif",  "audio/x-aiff",                 SoundOnly, AddCommands},
+    {"aifc", "audio/x-aifc",                 SoundOnly, AddCommands},
+    {"aiff", "audio/x-aiff",                 SoundOnly, AddCommands},
+    {"mov",  "video/quicktime",              Video,     AddCommands},
+    {"au",   "audio/basic",                  SoundOnly, AddCommands},
+    {"snd",  "audio/basic",                  SoundOnly, AddCommands},
+    {"mp3",  "audio/mpeg",                   SoundOnly, AddCommands},
+    {"mp2",  "audio/mp2",                    SoundOnly, AddCommands},
+    {"wma",  "audio/x-ms-wma",               SoundOnly, AddCommands},
+    {"mid",  "audio/midi",                   SoundOnly, AddCommands, "audio/x-midi"},
+    {"rmi",  "audio/midi",                   SoundOnly, AddCommands},
+    // clang-format on
+};
+
 // The extension of a path's file name, without the dot; empty when it has none.
-QString extensionOf(const QString &path)
+QStringView extensionOf(const QString &path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0)
         return {};
-    return path.mid(dot + 1);
+    return QStringView(path).mid(dot + 1);
+}
+
+QString patternOf(const MediaType &type)
+{
+    return QStringLiteral("*.") + QLatin1StringView(type.extension);
 }
 } // namespace
 
+std::span<const MediaType> mediaTypes()
+{
+    return kTypes;
+}
+
+const MediaType *mediaTypeOf(const QString &path)
+{
+    const QStringView extension = extensionOf(path);
+    if (extension.isEmpty())
+        return nullptr;
+    for (const MediaType &type : kTypes) {
+        if (extension.compare(QLatin1StringView(type.extension), Qt::CaseInsensitive) == 0)
+            return &type;
+    }
+    return nullptr;
+}
+
+QStringList mediaPatterns(MediaTypeReach reach)
+{
+    QStringList patterns;
+    for (const MediaType &type : kTypes) {
+        if (type.reach == reach)
+            patterns << patternOf(type);
+    }
+    return patterns;
+}
+
+QStringList allMediaPatterns()
+{
+    QStringList patterns;
+    for (const MediaType &type : kTypes)
+        patterns << patternOf(type);
+    return patterns;
+}
+
+QStringList mediaMimeTypes()
+{
+    QStringList names;
+    for (const MediaType &type : kTypes) {
+        for (const char *name : {type.mimeType, type.mimeAlias}) {
+            if (name && !names.contains(QLatin1StringView(name)))
+                names << QString::fromLatin1(name);
+        }
+    }
+    return names;
+}
+
 bool isSoundOnlyFile(const QString &path)
 {
-    static const QStringList kSoundOnly{
-        QStringLiteral("mpa"),  QStringLiteral("mp2"), QStringLiteral("mp3"),
-        QStringLiteral("wma"),  QStringLiteral("aif"), QStringLiteral("aiff"),
-        QStringLiteral("aifc"), QStringLiteral("au"),  QStringLiteral("snd"),
-        QStringLiteral("mid"),  QStringLiteral("rmi")};
-    return kSoundOnly.contains(extensionOf(path), Qt::CaseInsensitive);
+    const MediaType *type = mediaTypeOf(path);
+    return type && type->kind == MediaKind::SoundOnly;
 }
 
 bool isPlaylistFile(const QString &path)
 {
-    static const QStringList kPlaylists{QStringLiteral("asx"), QStringLiteral("wax"),
-                                        QStringLiteral("ram")};
-    return kPlaylists.contains(extensionOf(path), Qt::CaseInsensitive);
+    const MediaType *type = mediaTypeOf(path);
+    return type && type->kind == MediaKind::Playlist;
 }

@@ -1,10 +1,60 @@
 #pragma once
 
-#include <QString>
+#include <span>
 
-/// True for the listed types that hold sound only (MPEG audio, Windows Media audio, AIFF,
-/// Sun audio, MIDI), judged by the name's extension: their sound may run on straight from
-/// the file before without a picture to keep in step with.
+#include <QString>
+#include <QStringList>
+
+/// What a file of a type holds, as far as playing it goes.
+enum class MediaKind {
+    Video,     // picture and sound, or either
+    SoundOnly, // sound alone: it may run on straight from the file before
+    Playlist,  // other files' names: it sounds nothing itself
+};
+
+/// Which ways in take a type.
+enum class MediaTypeReach {
+    /// Listed by the add commands (the open-file dialog's first filter and the folder
+    /// listing) and opened from the desktop.
+    AddCommands,
+    /// Opened from the desktop (file manager, command line, media controls) only; not in
+    /// the add commands' lists, whose texts are fixed.
+    DesktopOnly,
+};
+
+/// One file type Korvel plays.
+struct MediaType {
+    /// The file name's extension, lower case, without the dot.
+    const char *extension;
+    /// Its name in the desktop's shared MIME database; where that knows no type for the
+    /// extension, the one our own data/korvel-mime.xml gives it.
+    const char *mimeType;
+    MediaKind kind;
+    MediaTypeReach reach;
+    /// An older name of the same MIME type, listed beside it for programs that match the
+    /// names as written; null when none.
+    const char *mimeAlias = nullptr;
+};
+
+/// Every type Korvel plays, one row per extension. The rows reached by the add commands come
+/// first, in the order of the add commands' pattern list.
+std::span<const MediaType> mediaTypes();
+
+/// The row for the extension of the path's file name, case ignored; null when none.
+const MediaType *mediaTypeOf(const QString &path);
+
+/// "*.ext" for each row with the given reach, in table order.
+QStringList mediaPatterns(MediaTypeReach reach);
+/// "*.ext" for every row, in table order: the files Korvel takes from outside the window.
+QStringList allMediaPatterns();
+
+/// The MIME types of every row, each alias after its type, each name once, in table order:
+/// what the desktop may hand to Korvel.
+QStringList mediaMimeTypes();
+
+/// True for the types that hold sound only (MPEG audio, Windows Media audio, AIFF, Sun
+/// audio, MIDI), judged by the name's extension: their sound may run on straight from the
+/// file before without a picture to keep in step with.
 bool isSoundOnlyFile(const QString &path);
 
 /// True for the playlist types (.asx, .wax, .ram), judged by the name's extension: they list

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built program into an empty folder and checks the tree a desktop reads:
 # every file in its place, the validators' verdicts, the icon at each size, and that the
-# menu entry's MIME types are exactly those of the media files the add commands accept.
+# menu entry's MIME types are exactly those of the media files Korvel plays.
 # Usage: install_tree_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$1
@@ -86,10 +86,12 @@ listed=()
 for t in $(key MimeType | tr ';' ' '); do
     listed+=("$(unalias "$t")")
 done
-# The extensions the add commands accept, read from their pattern list.
-extensions=$(sed -n '/kMenuPatternList = /,/;$/p' "$source/src/media_input/media_patterns.cpp" |
-    grep -o '\*\.[a-z0-9]*' | sed 's/^\*\.//' | sort -u)
-[ "$(wc -w <<<"$extensions")" -eq 23 ] || fail "read $(wc -w <<<"$extensions") extensions, not 23"
+# The extensions Korvel plays, read from the rows of its media type table; 23 of them are
+# those the add commands accept.
+table=$(grep -E '^ *\{"[a-z0-9]+", +"[^"]+", ' "$source/src/playback/media_types.cpp")
+extensions=$(sed -E 's/^ *\{"([a-z0-9]+)".*/\1/' <<<"$table" | sort -u)
+added=$(grep -c 'AddCommands' <<<"$table")
+[ "$added" -eq 23 ] || fail "read $added extensions of the add commands, not 23"
 for ext in $extensions; do
     types=$(awk -F: -v g="*.$ext" 'tolower($3) == g { print $2 }' "$mime/globs2")
     [ -n "$types" ] || { fail ".$ext has no MIME type"; continue; }

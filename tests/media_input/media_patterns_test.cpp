@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "media_input/media_patterns.h"
+#include "playback/media_types.h"
 
 namespace {
 
@@ -49,6 +50,26 @@ TEST(OpenFileFilter, ToolbarListIsMenuListWithoutRam)
     menu.removeOne(QStringLiteral("*.ram"));
     EXPECT_EQ(kToolbarPatternList.split(';'), menu);
     EXPECT_EQ(kFolderPattern, kMenuPatternList);
+}
+
+// The filter texts are fixed; every pattern in them is a type of the table, and every type
+// the add commands reach shows in them, in either dialog.
+TEST(OpenFileFilter, PatternsAreExactlyTheTablesAddCommandTypes)
+{
+    const QStringList table = mediaPatterns(MediaTypeReach::AddCommands);
+    for (AddFileSource from : {AddFileSource::Menu, AddFileSource::Toolbar}) {
+        QStringList shown;
+        for (const FileFilterPair &pair : parseFileFilter(openFileFilter(from))) {
+            for (const QString &pattern : pair.patterns) {
+                EXPECT_TRUE(table.contains(pattern)) << qPrintable(pattern);
+                if (!shown.contains(pattern))
+                    shown << pattern;
+            }
+        }
+        for (const QString &pattern : table)
+            EXPECT_TRUE(shown.contains(pattern)) << qPrintable(pattern);
+    }
+    EXPECT_EQ(kMenuPatternList.split(';'), table);
 }
 
 TEST(NamePatternMatcher, EveryFolderPatternMatchesInAnyCase)

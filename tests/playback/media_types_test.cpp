@@ -1,4 +1,10 @@
+#include <utility>
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QXmlStreamReader>
 
 #include "playback/media_types.h"
 
@@ -20,4 +26,83 @@ TEST(SoundOnlyFile, ByTheExtensionOfTheNameAlone)
     EXPECT_TRUE(isPlaylistFile(QStringLiteral("/lists/List.ASX")));
     EXPECT_TRUE(isPlaylistFile(QStringLiteral("/lists/a.ram")));
     EXPECT_FALSE(isPlaylistFile(QStringLiteral("/lists/a.rm")));
+}
+
+namespace {
+
+QString sourceFile(const char *relative)
+{
+    // KORVEL_TEST_DATA is the tests folder of the source tree.
+    return qEnvironmentVariable("KORVEL_TEST_DATA") + QStringLiteral("/../") +
+           QString::fromLatin1(relative);
+}
+
+// The (glob, type) pairs of our shared-mime-info package, glob without "*.".
+QList<std::pair<QString, QString>> ourGlobs()
+{
+    QFile file(sourceFile("data/korvel-mime.xml"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    QList<std::pair<QString, QString>> globs;
+    QXmlStreamReader xml(&file);
+    QString type;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"mime-type")
+            type = xml.attributes().value(QLatin1StringView("type")).toString();
+        else if (xml.name() == u"glob")
+            globs.append(
+                {xml.attributes().value(QLatin1StringView("pattern")).toString().mid(2), type});
+    }
+    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    return globs;
+}
+
+} // namespace
+
+// Each row names the type the desktop gives its files: the shared MIME database's, or where
+// that has none for the extension, ours; an alias is another name of the same type.
+TEST(MediaTypeTable, TypesAreTheDesktopsOwn)
+{
+    const QMimeDatabase db;
+    const auto globs = ourGlobs();
+    QStringList extensions;
+    for (const MediaType &row : mediaTypes()) {
+        const QString ext = QString::fromLatin1(row.extension);
+        const QString mime = QString::fromLatin1(row.mimeType);
+        EXPECT_EQ(ext, ext.toLower());
+        EXPECT_FALSE(extensions.contains(ext)) << row.extension << " twice";
+        extensions << ext;
+        QStringList known;
+        for (const QMimeType &t : db.mimeTypesForFileName(QStringLiteral("x.") + ext))
+            known << t.name();
+        const bool ours = globs.contains({ext, mime});
+        EXPECT_TRUE(known.contains(mime) || ours)
+            << row.extension << ": " << row.mimeType << " not in " << qPrintable(known.join(' '));
+        if (row.mimeAlias) {
+            EXPECT_EQ(db.mimeTypeForName(QString::fromLatin1(row.mimeAlias)).name(), mime)
+                << row.mimeAlias;
+        }
+    }
+    // Our package adds patterns for rows of the table only.
+    for (const auto &[ext, mime] : globs) {
+        const MediaType *row = mediaTypeOf(QStringLiteral("x.") + ext);
+        ASSERT_NE(row, nullptr) << qPrintable(ext);
+        EXPECT_EQ(QString::fromLatin1(row->mimeType), mime) << qPrintable(ext);
+    }
+}
+
+TEST(MediaTypeTable, MenuEntryListsExactlyTheTablesTypes)
+{
+    QFile file(sourceFile("data/korvel.desktop"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << qPrintable(file.fileName());
+    QStringList listed;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            listed = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    QStringList table = mediaMimeTypes();
+    listed.sort();
+    table.sort();
+    EXPECT_EQ(listed.join(' ').toStdString(), table.join(' ').toStdString());
 }

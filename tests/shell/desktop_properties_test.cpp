@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "platform/local_path.h"
+#include "playback/vlc/vlc_media_probe.h"
 #include "shell/properties_command.h"
 #include "shell/qt/dbus_file_manager.h"
 #include "shell/qt/properties_window.h"
@@ -197,7 +198,8 @@ protected:
     QWidget mainWindow;
     PlaylistFixture playlist;
     DBusFileManager fileManager;
-    QtPropertiesWindows windows{&mainWindow};
+    VlcProbeEngine probes;
+    QtPropertiesWindows windows{&mainWindow, probes};
     PropertiesCommand command{playlist.module1, fileManager, windows};
 
     void SetUp() override

@@ -9,31 +9,13 @@
 #include <QVariantMap>
 
 #include "desktop/playback_control_port.h"
+#include "playback/media_types.h"
 
 const QString MprisService::kServiceName = QStringLiteral("org.mpris.MediaPlayer2.korvel");
 const QString MprisService::kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 
 namespace {
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-// The types the playlist takes, by the names the desktop's MIME database gives them.
-const QStringList kMimeTypes = {
-    QStringLiteral("video/mpeg"),
-    QStringLiteral("audio/mpeg"),
-    QStringLiteral("audio/mp2"),
-    QStringLiteral("video/x-msvideo"),
-    QStringLiteral("application/vnd.ms-asf"),
-    QStringLiteral("video/x-ms-asf"),
-    QStringLiteral("audio/x-ms-wma"),
-    QStringLiteral("audio/x-ms-asx"),
-    QStringLiteral("video/quicktime"),
-    QStringLiteral("audio/x-aiff"),
-    QStringLiteral("audio/x-aifc"),
-    QStringLiteral("audio/basic"),
-    QStringLiteral("application/vnd.rn-realmedia"),
-    QStringLiteral("application/ram"),
-    QStringLiteral("audio/midi"),
-};
 } // namespace
 
 /// org.mpris.MediaPlayer2: who the player is and the window's Raise and Quit.
@@ -58,7 +40,8 @@ public:
     QString identity() const { return QStringLiteral("Korvel"); }
     QString desktopEntry() const { return QStringLiteral("korvel"); }
     QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
-    QStringList supportedMimeTypes() const { return kMimeTypes; }
+    // The types the playlist takes, by the names the desktop's MIME database gives them.
+    QStringList supportedMimeTypes() const { return mediaMimeTypes(); }
 
 public slots:
     void Raise() { m_window.raiseWindow(); }

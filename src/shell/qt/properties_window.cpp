@@ -42,7 +42,8 @@ QList<PropertyRow> rowsOf(const QFormLayout *form)
 }
 } // namespace
 
-PropertiesWindow::PropertiesWindow(const QString &path, VlcProbeInstance instance, QWidget *parent)
+PropertiesWindow::PropertiesWindow(const QString &path, std::unique_ptr<MediaProbe> probe,
+                                   QWidget *parent)
     : QWidget(parent, Qt::Window), m_form(new QFormLayout), m_fileSize(fileSizeOf(path))
 {
     setObjectName(QStringLiteral("PropertiesWindow"));
@@ -71,17 +72,17 @@ PropertiesWindow::PropertiesWindow(const QString &path, VlcProbeInstance instanc
     layout->addWidget(buttons);
     setMinimumWidth(420);
 
-    if (m_fileSize < 0 || !instance) {
+    if (m_fileSize < 0 || !probe) {
         if (m_fileSize >= 0)
             showMediaRows(mediaRows(MediaDetails{}, m_fileSize));
         return;
     }
     addRows(m_form, pendingMediaRows());
-    auto *probe = new VlcMediaProbe(std::move(instance), this);
-    connect(probe, &VlcMediaProbe::finished, this,
-            [this](const MediaDetails &details) { showMediaRows(mediaRows(details, m_fileSize)); });
+    m_probe = std::move(probe);
     try {
-        probe->start(path);
+        m_probe->start(path, [this](const MediaDetails &details) {
+            showMediaRows(mediaRows(details, m_fileSize));
+        });
     } catch (const PlatformError &e) {
         std::fprintf(stderr, "korvel: %s\n", e.what());
         showMediaRows(mediaRows(MediaDetails{}, m_fileSize));
@@ -101,20 +102,13 @@ void PropertiesWindow::showMediaRows(const QList<PropertyRow> &rows)
     emit mediaDetailsShown();
 }
 
-QtPropertiesWindows::QtPropertiesWindows(QWidget *owner) : m_owner(owner) {}
+QtPropertiesWindows::QtPropertiesWindows(QWidget *owner, MediaProbePort &probes)
+    : m_owner(owner), m_probes(probes)
+{}
 
 void QtPropertiesWindows::showProperties(const QString &path)
 {
-    if (!m_instanceTried) {
-        m_instanceTried = true;
-        try {
-            m_instance = makeVlcProbeInstance();
-        } catch (const PlatformError &e) {
-            // The window still shows what the file system knows.
-            std::fprintf(stderr, "korvel: %s\n", e.what());
-        }
-    }
-    auto *window = new PropertiesWindow(path, m_instance, m_owner);
+    auto *window = new PropertiesWindow(path, m_probes.makeProbe(), m_owner);
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QPointer>
 #include <QWidget>
 
 #include "shell/file_properties.h"
+#include "shell/media_probe_port.h"
 #include "shell/properties_window_port.h"
-#include "shell/qt/vlc_media_probe.h"
 
 class QFormLayout;
 
@@ -14,8 +16,9 @@ class QFormLayout;
 class PropertiesWindow : public QWidget {
     Q_OBJECT
 public:
-    /// instance may be empty: the media details then say that the engine is not available.
-    PropertiesWindow(const QString &path, VlcProbeInstance instance, QWidget *parent = nullptr);
+    /// probe may be null: the media details then say that the engine is not available.
+    PropertiesWindow(const QString &path, std::unique_ptr<MediaProbe> probe,
+                     QWidget *parent = nullptr);
 
     /// Every line shown, in order, as label and value.
     QList<PropertyRow> rows() const;
@@ -31,18 +34,19 @@ private:
     /// The first row of the media's details, after the file's and the line.
     int m_mediaFrom = 0;
     qint64 m_fileSize;
+    /// Last, so that it goes first: its reading is abandoned before the rows go.
+    std::unique_ptr<MediaProbe> m_probe;
 };
 
-/// Opens a PropertiesWindow for each request, owned by the main window; the engine instance
-/// for the media details is made at the first request and kept.
+/// Opens a PropertiesWindow for each request, owned by the main window, with a probe of its
+/// own for the media details.
 class QtPropertiesWindows : public PropertiesWindowPort {
 public:
-    explicit QtPropertiesWindows(QWidget *owner);
+    QtPropertiesWindows(QWidget *owner, MediaProbePort &probes);
 
     void showProperties(const QString &path) override;
 
 private:
     QPointer<QWidget> m_owner;
-    VlcProbeInstance m_instance;
-    bool m_instanceTried = false;
+    MediaProbePort &m_probes;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media_input/qt/qt_user_message.h"
+#include "playback/vlc/vlc_media_probe.h"
 #include "shell/properties_command.h"
 #include "shell/qt/dbus_file_manager.h"
 #include "shell/qt/properties_window.h"
@@ -23,6 +24,7 @@ private:
     // The adapters outlive the commands that use them.
     QtUserMessage m_messages;
     DBusFileManager m_fileManager;
+    VlcProbeEngine m_probes;
     QtPropertiesWindows m_propertiesWindows;
     QtProgramLauncher m_launcher;
     PropertiesCommand m_properties;

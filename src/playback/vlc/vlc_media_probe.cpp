@@ -1,7 +1,8 @@
-#include "shell/qt/vlc_media_probe.h"
+#include "playback/vlc/vlc_media_probe.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
+#include "playback/media_types.h"
 #include "playback/vlc/vlc_handles.h"
 
 namespace {
@@ -20,13 +22,6 @@ constexpr int kSettleMs = 200;
 constexpr qint64 kSniffBytes = 4096;
 constexpr libvlc_event_type_t kPlayerEvents[] = {
     libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEndReached, libvlc_MediaPlayerEncounteredError};
-
-bool isPlaylistFile(const QString &path)
-{
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toLower();
-    return name.endsWith(QLatin1String(".asx")) || name.endsWith(QLatin1String(".wax")) ||
-           name.endsWith(QLatin1String(".ram"));
-}
 
 // Text in the first bytes: no NUL and no control byte but the usual white space. Media
 // containers and compressed streams show binary within a few kilobytes.
@@ -157,10 +152,11 @@ void VlcMediaProbe::stopEngine()
     }
 }
 
-void VlcMediaProbe::start(const QString &path)
+void VlcMediaProbe::start(const QString &path, Report done)
 {
-    if (m_media || m_reported)
+    if (m_media || m_reported || m_report)
         throw PlatformError(QStringLiteral("media probe already started"));
+    m_report = std::move(done);
     struct stat info {};
     if (::stat(localPathBytes(path).constData(), &info) != 0)
         throw PlatformError(QStringLiteral("cannot read %1").arg(displayPath(path)));
@@ -306,5 +302,22 @@ void VlcMediaProbe::report(const MediaDetails &details)
         return;
     m_reported = true;
     m_deadline.stop();
-    emit finished(details);
+    if (m_report)
+        m_report(details);
+}
+
+std::unique_ptr<MediaProbe> VlcProbeEngine::makeProbe()
+{
+    if (!m_tried) {
+        m_tried = true;
+        try {
+            m_instance = makeVlcProbeInstance();
+        } catch (const PlatformError &e) {
+            // The windows still show what the file system knows.
+            std::fprintf(stderr, "korvel: %s\n", e.what());
+        }
+    }
+    if (!m_instance)
+        return nullptr;
+    return std::make_unique<VlcMediaProbe>(m_instance);
 }

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTest>
 
-#include "shell/qt/vlc_media_probe.h"
+#include "playback/vlc/vlc_media_probe.h"
 #include "support/test_media.h"
 
 namespace {
@@ -35,14 +34,16 @@ protected:
     Outcome probe(const QString &path)
     {
         VlcMediaProbe probe(instance);
-        QSignalSpy finished(&probe, &VlcMediaProbe::finished);
-        probe.start(path);
-        // Far beyond the probe's own deadline: a wait this long means it was not kept.
-        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, VlcMediaProbe::kDeadlineMs * 4))
-            ADD_FAILURE() << "no report within four times the deadline";
         Outcome outcome;
-        if (!finished.isEmpty())
-            outcome.details = finished.first().first().value<MediaDetails>();
+        int reports = 0;
+        probe.start(path, [&](const MediaDetails &details) {
+            outcome.details = details;
+            ++reports;
+        });
+        // Far beyond the probe's own deadline: a wait this long means it was not kept.
+        if (!QTest::qWaitFor([&] { return reports > 0; }, VlcMediaProbe::kDeadlineMs * 4))
+            ADD_FAILURE() << "no report within four times the deadline";
+        EXPECT_LE(reports, 1);
         outcome.bytesServed = probe.bytesServed();
         return outcome;
     }
@@ -145,8 +146,7 @@ TEST_F(MediaProbeTest, DestroyedWhileReadingSendsNothing)
     bool reported = false;
     {
         VlcMediaProbe probe(instance);
-        QObject::connect(&probe, &VlcMediaProbe::finished, [&] { reported = true; });
-        probe.start(path);
+        probe.start(path, [&](const MediaDetails &) { reported = true; });
         QTest::qWait(20);
     }
     QTest::qWait(VlcMediaProbe::kDeadlineMs / 10);

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "shell/file_properties.h"
+#include "shell/media_probe_port.h"
 
 struct libvlc_instance_t;
 struct libvlc_media_t;
@@ -22,8 +22,7 @@ VlcProbeInstance makeVlcProbeInstance();
 /// holds: a file larger than kSmallFileBytes reaches the engine through read callbacks that
 /// serve only its head and its tail, and the probe gives up at a deadline. Destroying the probe
 /// abandons the reading; no report comes after that.
-class VlcMediaProbe : public QObject {
-    Q_OBJECT
+class VlcMediaProbe : public QObject, public MediaProbe {
 public:
     /// After this long the probe gives up and reports the details as not available.
     static constexpr int kDeadlineMs = 5000;
@@ -43,16 +42,11 @@ public:
     VlcMediaProbe(VlcProbeInstance instance, QObject *parent = nullptr);
     ~VlcMediaProbe() override;
 
-    /// Starts reading the file at path (a path as kept by the playlist); finished follows
-    /// once, later. Throws PlatformError when the reading cannot start.
-    void start(const QString &path);
+    void start(const QString &path, Report report) override;
 
     /// Bytes of the file the engine has been given so far through the read callbacks (small
     /// files are read by the engine itself).
     qint64 bytesServed() const;
-
-signals:
-    void finished(const MediaDetails &details);
 
 private:
     struct Source;
@@ -66,10 +60,22 @@ private:
     void stopEngine();
 
     VlcProbeInstance m_instance;
+    Report m_report;
     std::unique_ptr<Source> m_source; // outlives every engine use: freed after the stop
     libvlc_media_t *m_media = nullptr;
     libvlc_media_player_t *m_player = nullptr;
     QTimer m_deadline;
     bool m_attached = false;
     bool m_reported = false;
+};
+
+/// The probes of the properties windows, all on one quiet engine instance made at the first
+/// request and kept.
+class VlcProbeEngine : public MediaProbePort {
+public:
+    std::unique_ptr<MediaProbe> makeProbe() override;
+
+private:
+    VlcProbeInstance m_instance;
+    bool m_tried = false;
 };
