@@ -58,7 +58,7 @@ void toolbar1ButtonClick(const QString &caption, const Toolbar1Commands &c)
 
 void toolbar2ButtonClick(const QString &caption, const Toolbar2Commands &c)
 {
-    resumeNext([&] {
+    resumeNext("Toolbar2_ButtonClick", [&] {
         runFirstMatch(caption, {{"再生", &c.play},
                                 {"停止", &c.stop},
                                 {"閉じる", &c.close},

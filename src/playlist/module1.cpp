@@ -166,7 +166,7 @@ void Module1::MediaSetFile(const QString &path)
 void Module1::MediaPlay()
 {
     userCommand();
-    resumeNext([this] { m_mediaPlayer1.play(); });
+    resumeNext("MediaPlay", [this] { m_mediaPlayer1.play(); });
     m_marks.playerRuns();
 }
 
