@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/qt/file_drop_filter.h"
+#include "main_window/layout_constants.h"
 #include "main_window/qt/form1_layout.h"
 #include "platform/qt/icons.h"
 #include "main_window/qt/splitter_bar.h"
@@ -26,6 +27,7 @@
 #include "platform/event_guard.h"
 #include "platform/process_memory.h"
 #include "platform/twips.h"
+#include "platform/version.h"
 #include "playback/display_size.h"
 #include "playback/player_keys.h"
 #include "playback/vlc/vlc_media_player.h"
@@ -35,10 +37,6 @@ namespace {
 const QString kTitle = QStringLiteral("Korvel　Ver1.xx");
 const QString kBanner =
     QStringLiteral("Korvel へようこそ。ファイルを追加して、ダブルクリックで再生します。");
-constexpr int kClientWidthTwips = 10740;
-constexpr int kClientHeightTwips = 8715;
-constexpr int kToolbarHeightTwips = 555;
-constexpr int kList1TopTwips = 1305;
 // After an end of stream the next file is under way within tens of milliseconds and the
 // ended one's engine threads have finished; half a second leaves room on a busy machine.
 constexpr int kReleaseAfterEndMs = 500;
@@ -414,8 +412,9 @@ void Form1::aboutCommand()
 {
     QMessageBox::about(
         this, QStringLiteral("バージョン情報"),
-        QStringLiteral("<b>Korvel</b>　Ver1.xx<br>"
-                       "プレイリストで動画や音楽を再生する、小さなメディアプレーヤーです。"));
+        QStringLiteral("<b>Korvel</b>　Ver%1<br>"
+                       "プレイリストで動画や音楽を再生する、小さなメディアプレーヤーです。")
+            .arg(QLatin1String(korvelVersion())));
 }
 
 void Form1::list1DblClick()
