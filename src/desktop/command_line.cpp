@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/local_path.h"
+#include "platform/version.h"
 
 namespace {
 bool isFileUri(const QString &arg)
@@ -92,7 +93,7 @@ QString commandLineHelp()
 
 QString versionText()
 {
-    return QStringLiteral("Korvel " KORVEL_VERSION "\n");
+    return QStringLiteral("Korvel %1\n").arg(QLatin1String(korvelVersion()));
 }
 
 QString badOptionText(const QString &option)

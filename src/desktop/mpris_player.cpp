@@ -109,16 +109,15 @@ qint64 MprisPlayer::position() const
     return m_window.positionMs() * kMicrosPerMilli;
 }
 
-// Next wraps round to the first entry and previous to the last, as the buttons do: each
-// can go on as long as there is an entry to go to.
+// Next and previous go where the buttons go: the playlist says when they move.
 bool MprisPlayer::canGoNext() const
 {
-    return m_window.entryCount() >= 1;
+    return Module1::canMoveNext(m_window.entryCount());
 }
 
 bool MprisPlayer::canGoPrevious() const
 {
-    return m_window.entryCount() >= 2;
+    return Module1::canMovePrevious(m_window.entryCount());
 }
 
 bool MprisPlayer::canPlay() const

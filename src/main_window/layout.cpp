@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "main_window/layout_constants.h"
 #include "platform/platform_error.h"
 #include "platform/resume_next.h"
 
@@ -50,6 +51,7 @@ void ControlGeometry::move(double left, double top, double width, double height)
 void Form1Layout::resize()
 {
     resumeNext(
+        "Form1_Resize",
         [this] {
             const double playerLeft = List1.width();
             const double statusHeight = StatusBar1.height();
@@ -57,19 +59,20 @@ void Form1Layout::resize()
             const double listWidth = List1.width();
             const double w = W;
             const double h = H;
-            // Only the upper toolbar is deducted; 1590 is the banner's bottom edge.
-            MediaPlayer1.move(playerLeft, 1590, w - 20 - listWidth,
-                              h - statusHeight - toolbarHeight - 1100 - 270);
+            // Only the upper toolbar is deducted; the player starts at the banner's bottom.
+            MediaPlayer1.move(
+                playerLeft, kBannerBottomTwips, w - kPlayerRightSlackTwips - listWidth,
+                h - statusHeight - toolbarHeight - kPlayerHeightSlackTwips - kBannerHeightTwips);
         },
         [this] {
             const double listTop = List1.top();
             const double h = H;
-            List1.setHeight(h - (listTop + 950));
+            List1.setHeight(h - (listTop + kList1BottomSlackTwips));
         },
         [this] { MediaPlayer1.setLeft(rightOfSplitter()); },
-        [this] { MediaPlayer1.setWidth(widthRightOfSplitter(140)); },
+        [this] { MediaPlayer1.setWidth(widthRightOfSplitter(kRightMarginTwips)); },
         [this] { Text1.setLeft(rightOfSplitter()); },
-        [this] { Text1.setWidth(widthRightOfSplitter(140)); },
+        [this] { Text1.setWidth(widthRightOfSplitter(kRightMarginTwips)); },
         [this] {
             const double logoWidth = Picture1.width();
             const double playerLeft = MediaPlayer1.left();
@@ -80,13 +83,12 @@ void Form1Layout::resize()
             const double logoHeight = Picture1.height();
             const double playerTop = MediaPlayer1.top();
             const double playerHeight = MediaPlayer1.height();
-            // The logo's centre sits 40 twips above the player's.
-            Picture1.setTop(playerHeight / 2 - logoHeight / 2 + playerTop - 40);
+            Picture1.setTop(playerHeight / 2 - logoHeight / 2 + playerTop - kLogoAboveCentreTwips);
         },
         [this] {
             const double bannerLeft = Text1.left();
             const double w = W;
-            Text1.setWidth(w - bannerLeft - 130);
+            Text1.setWidth(w - bannerLeft - kBannerRightMarginTwips);
         });
 }
 
@@ -120,11 +122,12 @@ void Form1Layout::label1MouseMove(float x)
         return;
     // The same x moves the list's edge and the splitter; when the list's width is rejected
     // the splitter still moves, and the two part company.
-    resumeNext([this, x] { List1.setWidth(double(List1.width()) + x); },
-               [this, x] { Label1.setLeft(double(Label1.left()) + x); },
-               [this] { MediaPlayer1.setLeft(rightOfSplitter()); },
-               // Unlike the layout pass, no 140 margin here; the pass below sets it again.
-               [this] { MediaPlayer1.setWidth(widthRightOfSplitter(0)); }, [this] { resize(); });
+    resumeNext(
+        "Label1_MouseMove", [this, x] { List1.setWidth(double(List1.width()) + x); },
+        [this, x] { Label1.setLeft(double(Label1.left()) + x); },
+        [this] { MediaPlayer1.setLeft(rightOfSplitter()); },
+        // Unlike the layout pass, no margin here; the pass below sets it again.
+        [this] { MediaPlayer1.setWidth(widthRightOfSplitter(0)); }, [this] { resize(); });
 }
 
 void Form1Layout::label1MouseUp()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main_window/layout_constants.h"
+
 /// The container properties of one control in twips, held in single precision as the
 /// window package keeps them. Setting a negative width or height is rejected with
 /// PlatformError and leaves the control as it was.
@@ -39,23 +41,25 @@ private:
 /// size and the bars' heights, runs a handler, then places the widgets from here.
 struct Form1Layout {
     // Design-time places, relative to the client area.
-    ControlGeometry List1{0, 1305, 2775, 7080};
+    ControlGeometry List1{0, kList1TopTwips, 2775, 7080};
     ControlGeometry Label1{2755, 1080, 40, 7335};
     ControlGeometry MediaPlayer1{2745, 1560, 7995, 6495};
-    ControlGeometry Text1{2800, 1320, 30000, 270};
+    ControlGeometry Text1{2800, kBannerTopTwips, 30000, kBannerHeightTwips};
     ControlGeometry Picture1{4680, 3120, 4785, 2280}; // the logo's own size, 319 x 152 px
-    ControlGeometry Toolbar1{0, 0, 10740, 555};       // only its height is read
-    ControlGeometry StatusBar1{0, 8460, 10740, 255};  // only its height is read
+    ControlGeometry Toolbar1{0, 0, kClientWidthTwips,
+                             kToolbarHeightTwips}; // only its height is read
+    ControlGeometry StatusBar1{0, kClientHeightTwips - kStatusBarHeightTwips, kClientWidthTwips,
+                               kStatusBarHeightTwips}; // only its height is read
 
     /// The window's outer width and height (frame, caption and menu bar included).
-    float W = 10740;
-    float H = 8715;
+    float W = kClientWidthTwips;
+    float H = kClientHeightTwips;
 
     /// True from a button press on the splitter until its release.
     bool booDragging = false;
 
     /// Resize of Form1: the nine-step layout pass. Each step that a control rejects is
-    /// skipped and the next one runs; nothing is reported.
+    /// reported on stderr and skipped, and the next one runs; the user sees nothing.
     void resize();
 
     /// MouseDown on the splitter: starts a drag and hides the player and the logo.

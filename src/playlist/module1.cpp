@@ -86,7 +86,7 @@ void Module1::ListNextFile()
     // A move asked for by the user starts a fresh lap for the end-of-stream guard.
     m_failedInRow = 0;
     userCommand();
-    if (lngFileCount < 1)
+    if (!canMoveNext(lngFileCount))
         return;
     int k = lngNowIndex + 1;
     if (k > kMaxEntries)
@@ -105,7 +105,7 @@ void Module1::ListPrevFile()
 {
     m_failedInRow = 0;
     userCommand();
-    if (lngFileCount < 2)
+    if (!canMovePrevious(lngFileCount))
         return;
     int k = lngNowIndex - 1;
     if (k < 0)
@@ -166,7 +166,7 @@ void Module1::MediaSetFile(const QString &path)
 void Module1::MediaPlay()
 {
     userCommand();
-    resumeNext([this] { m_mediaPlayer1.play(); });
+    resumeNext("MediaPlay", [this] { m_mediaPlayer1.play(); });
     m_marks.playerRuns();
 }
 

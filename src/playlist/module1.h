@@ -33,6 +33,11 @@ public:
     // Navigation.
     void ListNextFile();
     void ListPrevFile();
+    /// Whether ListNextFile moves in a playlist of count entries: it wraps round to the
+    /// first, so one entry is enough.
+    static constexpr bool canMoveNext(int count) { return count >= 1; }
+    /// Whether ListPrevFile moves in a playlist of count entries: it needs another entry.
+    static constexpr bool canMovePrevious(int count) { return count >= 2; }
     /// Double-click on a row of List1.
     void listDoubleClick();
     /// The end-of-stream event of the player: moves on to the next entry. result is non-zero

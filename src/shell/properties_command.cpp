@@ -25,15 +25,16 @@ void PropertiesCommand::fromToolbar()
     // show: no request goes out for a path or URI that was never made.
     QString path;
     QString uri;
-    resumeNext([&] { path = m_module1.currentPath(); },
-               [&] {
-                   if (!path.isEmpty())
-                       uri = fileUri(path);
-               },
-               [&] {
-                   if (!uri.isEmpty())
-                       askFileManager(path, uri);
-               });
+    resumeNext(
+        "Toolbar2_ButtonClick", [&] { path = m_module1.currentPath(); },
+        [&] {
+            if (!path.isEmpty())
+                uri = fileUri(path);
+        },
+        [&] {
+            if (!uri.isEmpty())
+                askFileManager(path, uri);
+        });
 }
 
 void PropertiesCommand::askFileManager(const QString &path, const QString &uri)

@@ -53,9 +53,10 @@ void VolumeCommand::fromMenu()
 void VolumeCommand::fromToolbar()
 {
     Found found;
-    resumeNext([&] { found = findVolumeControl(); },
-               [&] {
-                   if (!found.program.isEmpty())
-                       m_launcher.startDetached(found.program, found.arguments);
-               });
+    resumeNext(
+        "Toolbar2_ButtonClick", [&] { found = findVolumeControl(); },
+        [&] {
+            if (!found.program.isEmpty())
+                m_launcher.startDetached(found.program, found.arguments);
+        });
 }

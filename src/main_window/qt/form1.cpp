@@ -1,5 +1,7 @@
 #include "main_window/qt/form1.h"
 
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,13 +20,15 @@
 #include <QVBoxLayout>
 
 #include "desktop/qt/file_drop_filter.h"
+#include "main_window/commands.h"
+#include "main_window/layout_constants.h"
 #include "main_window/qt/form1_layout.h"
 #include "platform/qt/icons.h"
 #include "main_window/qt/splitter_bar.h"
-#include "main_window/toolbar_dispatch.h"
 #include "media_input/qt/qt_media_input.h"
 #include "platform/event_guard.h"
 #include "platform/twips.h"
+#include "platform/version.h"
 #include "playback/display_size.h"
 #include "playback/player_keys.h"
 #include "playback/player.h"
@@ -36,10 +40,6 @@ namespace {
 const QString kTitle = QStringLiteral("Korvel　Ver1.xx");
 const QString kBanner =
     QStringLiteral("Korvel へようこそ。ファイルを追加して、ダブルクリックで再生します。");
-constexpr int kClientWidthTwips = 10740;
-constexpr int kClientHeightTwips = 8715;
-constexpr int kToolbarHeightTwips = 555;
-constexpr int kList1TopTwips = 1305;
 
 /// The check marks of the size_type items.
 class ActionSizeMenu : public SizeMenuPort {
@@ -77,6 +77,7 @@ Form1::Form1(QWidget *parent)
     m_listBox->model()->setRowSource(&m_module1);
     setWindowTitle(kTitle);
     setWindowIcon(korvelWindowIcon());
+    m_commands = std::make_unique<Commands>(*this);
     createControls();
     createMenus();
     fillToolbars();
@@ -181,130 +182,115 @@ void Form1::createControls()
 
 void Form1::createMenus()
 {
-    auto item = [this](QMenu *menu, const char *name, const QString &caption,
-                       const QKeySequence &shortcut = QKeySequence()) {
-        QAction *action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(shortcut);
-        // Also on the window itself: full screen hides the menu bar, and a shortcut lives
-        // only while a widget that holds its action is shown.
-        addAction(action);
-        return action;
-    };
-    auto on = [this](QAction *action, const char *event, auto handler) {
+    std::map<CommandMenu, QMenu *> menus;
+    for (const CommandMenuSpec &spec : commandMenus()) {
+        QMenu *menu = spec.parent == CommandMenu::None ? menuBar()->addMenu(spec.title)
+                                                       : menus.at(spec.parent)->addMenu(spec.title);
+        menu->setObjectName(QLatin1String(spec.name));
+        menus[spec.menu] = menu;
+    }
+    for (const CommandSpec &spec : commandTable()) {
+        if (spec.menu == CommandMenu::None)
+            continue;
+        QMenu *menu = menus.at(spec.menu);
+        if (spec.separatorBefore)
+            menu->addSeparator()->setObjectName(QLatin1String(spec.separatorBefore));
+        QAction *action = menu->addAction(spec.menuCaption());
+        action->setObjectName(QLatin1String(spec.itemName));
+        if (spec.shortcut) {
+            action->setShortcut(QKeySequence(*spec.shortcut));
+            // Also on the window itself: full screen hides the menu bar, and a shortcut lives
+            // only while a widget that holds its action is shown.
+            addAction(action);
+        }
+        if (spec.checkable) {
+            action->setCheckable(true);
+            action->setChecked(spec.checked);
+            size_type.at(static_cast<size_t>(displaySizeIndex(spec.command))) = action;
+        }
         connect(action, &QAction::triggered, this,
-                [this, event, handler] { onEvent(event, handler); });
-    };
-
-    QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    file->setObjectName(QStringLiteral("File"));
-    on(item(file, "add", QStringLiteral("ファイルを追加"), QKeySequence(Qt::CTRL | Qt::Key_F)),
-       "add_Click", [this] { addFileCommand(false); });
-    on(item(file, "folder", QStringLiteral("フォルダごと追加"), QKeySequence(Qt::CTRL | Qt::Key_G)),
-       "folder_Click", [this] { addFolderCommand(); });
-    on(item(file, "rem_one", QStringLiteral("ファイルを削除"), QKeySequence(Qt::CTRL | Qt::Key_R)),
-       "rem_one_Click", [this] { m_module1.remOne(); });
-    on(item(file, "rem_all", QStringLiteral("すべて削除"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-       "rem_all_Click", [this] { m_module1.remAll(); });
-    file->addSeparator()->setObjectName(QStringLiteral("bar"));
-    on(item(file, "exit", QStringLiteral("Korvelを終了"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
-       "exit_Click", [this] { exitCommand(); });
-
-    QMenu *visi = menuBar()->addMenu(QStringLiteral("表示(&V)"));
-    visi->setObjectName(QStringLiteral("Visi"));
-    QMenu *size = visi->addMenu(QStringLiteral("サイズ"));
-    size->setObjectName(QStringLiteral("size"));
-    for (int index = 1; index <= 4; ++index) {
-        QAction *action = size->addAction(displaySizeEntries().at(index - 1));
-        action->setObjectName(QStringLiteral("size_type_%1").arg(index));
-        action->setCheckable(true);
-        action->setChecked(index == 2);
-        size_type[static_cast<size_t>(index)] = action;
-        on(action, "size_type_Click", [this, index] { sizeTypeClick(index); });
+                [this, command = spec.command] { runCommand(command, CommandSource::Menu); });
     }
-    on(item(visi, "propaty", QStringLiteral("プロパティ"), QKeySequence(Qt::CTRL | Qt::Key_U)),
-       "propaty_Click", [this] { propertiesCommand(false); });
-    on(item(visi, "volume", QStringLiteral("ボリュームコントロール"),
-            QKeySequence(Qt::CTRL | Qt::Key_V)),
-       "volume_Click", [this] { volumeCommand(false); });
-
-    // The control menu runs the Toolbar2 buttons of the same captions, with their handling.
-    QMenu *control = menuBar()->addMenu(QStringLiteral("コントロール(&P)"));
-    control->setObjectName(QStringLiteral("countrol"));
-    const struct {
-        const char *name;
-        const char *caption;
-        Qt::Key key;
-    } controlItems[] = {{"play", "再生", Qt::Key_P},
-                        {"stop", "停止", Qt::Key_T},
-                        {"close", "閉じる", Qt::Key_C},
-                        {"next", "次のファイル", Qt::Key_N},
-                        {"back", "前のファイル", Qt::Key_B}};
-    for (const auto &c : controlItems) {
-        const QString caption = QString::fromUtf8(c.caption);
-        QAction *action = item(control, c.name, caption, QKeySequence(Qt::CTRL | c.key));
-        on(action, "countrol_Click", [this, caption] { toolbar2ButtonClick(caption); });
-    }
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("Help"));
-    on(item(help, "about", QStringLiteral("バージョン情報"), QKeySequence(Qt::CTRL | Qt::Key_A)),
-       "about_Click", [this] { aboutCommand(); });
 }
 
 void Form1::fillToolbars()
 {
-    auto fill = [this](QToolBar *bar, const std::vector<ToolbarButtonSpec> &buttons,
-                       void (Form1::*click)(const QString &)) {
-        for (const ToolbarButtonSpec &spec : buttons) {
-            if (spec.style == ToolbarButtonSpec::Placeholder) {
+    for (const auto &[bar, which] : {std::pair{Toolbar1, CommandToolbar::Toolbar1},
+                                     std::pair{Toolbar2, CommandToolbar::Toolbar2}}) {
+        for (const std::optional<Command> &slot : toolbarButtons(which)) {
+            if (!slot) {
                 auto *gap = new QWidget(bar);
                 gap->setFixedWidth(8);
                 bar->addWidget(gap);
                 continue;
             }
-            QAction *action = bar->addAction(glyphIcon(spec.imageKey), spec.caption);
-            action->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName(), spec.imageKey));
-            const QString caption = spec.caption;
+            const CommandSpec &spec = commandSpec(*slot);
+            const QString imageKey = QLatin1String(spec.imageKey);
+            QAction *action = bar->addAction(glyphIcon(imageKey), spec.caption);
+            action->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName(), imageKey));
             connect(action, &QAction::triggered, this,
-                    [this, click, caption] { (this->*click)(caption); });
-            if (spec.style == ToolbarButtonSpec::DropDown) {
+                    [this, command = *slot] { runCommand(command, CommandSource::Toolbar); });
+            if (spec.dropDown) {
                 m_sizeButton = qobject_cast<QToolButton *>(bar->widgetForAction(action));
                 auto *menu = new QMenu(m_sizeButton);
                 menu->setObjectName(QStringLiteral("sizeMenu"));
-                for (const QString &entry : displaySizeEntries()) {
-                    connect(menu->addAction(entry), &QAction::triggered, this, [this, entry] {
-                        onEvent("Toolbar2_ButtonMenuClick",
-                                [&] { toolbar2ButtonMenuClick(entry); });
-                    });
+                for (const CommandSpec &entry : commandTable()) {
+                    if (entry.toolbar != CommandToolbar::SizeDropDown)
+                        continue;
+                    connect(menu->addAction(entry.caption), &QAction::triggered, this,
+                            [this, command = entry.command] {
+                                runCommand(command, CommandSource::Toolbar);
+                            });
                 }
                 m_sizeButton->setMenu(menu);
                 m_sizeButton->setPopupMode(QToolButton::MenuButtonPopup);
             }
         }
-    };
-    fill(Toolbar1, toolbar1Buttons(), &Form1::toolbar1ButtonClick);
-    fill(Toolbar2, toolbar2Buttons(), &Form1::toolbar2ButtonClick);
+    }
 }
 
-void Form1::toolbar1ButtonClick(const QString &caption)
-{
-    onEvent("Toolbar1_ButtonClick", [&] {
-        ::toolbar1ButtonClick(caption,
-                              {[this] { addFileCommand(true); }, [this] { addFolderCommand(); },
-                               [this] { m_module1.remOne(); }, [this] { m_module1.remAll(); }});
-    });
-}
+/// What the window's commands do, carried out by the window's own helpers.
+class Form1::Commands : public CommandPort {
+public:
+    explicit Commands(Form1 &form) : m_form(form) {}
 
-void Form1::toolbar2ButtonClick(const QString &caption)
+    void addFile(CommandSource from) override
+    {
+        m_form.addFileCommand(from == CommandSource::Toolbar);
+    }
+    void addFolder() override { m_form.addFolderCommand(); }
+    void removeOne() override { m_form.m_module1.remOne(); }
+    void removeAll() override { m_form.m_module1.remAll(); }
+    void exit() override { m_form.exitCommand(); }
+    void about() override { m_form.aboutCommand(); }
+    void displaySize(int index, CommandSource from) override
+    {
+        if (from == CommandSource::Menu)
+            m_form.sizeTypeClick(index);
+        else
+            m_form.toolbar2ButtonMenuClick(displaySizeEntries().at(index - 1));
+    }
+    void properties(CommandSource from) override
+    {
+        m_form.propertiesCommand(from == CommandSource::Toolbar);
+    }
+    void volume(CommandSource from) override
+    {
+        m_form.volumeCommand(from == CommandSource::Toolbar);
+    }
+    void play() override { m_form.m_module1.MediaPlay(); }
+    void stop() override { m_form.m_module1.MediaStop(); }
+    void closeMedia() override { m_form.m_module1.MediaClose(); }
+    void next() override { m_form.m_module1.ListNextFile(); }
+    void previous() override { m_form.m_module1.ListPrevFile(); }
+
+private:
+    Form1 &m_form;
+};
+
+void Form1::runCommand(Command command, CommandSource from)
 {
-    onEvent("Toolbar2_ButtonClick", [&] {
-        ::toolbar2ButtonClick(
-            caption, {[this] { m_module1.MediaPlay(); }, [this] { m_module1.MediaStop(); },
-                      [this] { m_module1.MediaClose(); }, [this] { m_module1.ListNextFile(); },
-                      [this] { m_module1.ListPrevFile(); }, [this] { volumeCommand(true); },
-                      [this] { propertiesCommand(true); }});
-    });
+    onEvent(commandEvent(command, from), [&] { ::runCommand(command, from, *m_commands); });
 }
 
 void Form1::applyDesignGeometry()
@@ -414,9 +400,10 @@ void Form1::exitCommand()
 void Form1::aboutCommand()
 {
     QMessageBox::about(
-        this, QStringLiteral("バージョン情報"),
-        QStringLiteral("<b>Korvel</b>　Ver1.xx<br>"
-                       "プレイリストで動画や音楽を再生する、小さなメディアプレーヤーです。"));
+        this, commandSpec(Command::About).caption,
+        QStringLiteral("<b>Korvel</b>　Ver%1<br>"
+                       "プレイリストで動画や音楽を再生する、小さなメディアプレーヤーです。")
+            .arg(QLatin1String(korvelVersion())));
 }
 
 void Form1::list1DblClick()
@@ -520,22 +507,22 @@ void Form1::openPaths(const QStringList &paths, UserMessagePort *messages)
 
 void Form1::play()
 {
-    toolbar2ButtonClick(QStringLiteral("再生"));
+    runCommand(Command::Play, CommandSource::Toolbar);
 }
 
 void Form1::stop()
 {
-    toolbar2ButtonClick(QStringLiteral("停止"));
+    runCommand(Command::Stop, CommandSource::Toolbar);
 }
 
 void Form1::next()
 {
-    toolbar2ButtonClick(QStringLiteral("次のファイル"));
+    runCommand(Command::Next, CommandSource::Toolbar);
 }
 
 void Form1::previous()
 {
-    toolbar2ButtonClick(QStringLiteral("前のファイル"));
+    runCommand(Command::Previous, CommandSource::Toolbar);
 }
 
 void Form1::pause()
@@ -599,5 +586,5 @@ void Form1::raiseWindow()
 
 void Form1::quit()
 {
-    onEvent("exit_Click", [this] { exitCommand(); });
+    runCommand(Command::Exit, CommandSource::Menu);
 }

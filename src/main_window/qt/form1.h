@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include "desktop/playback_control_port.h"
+#include "main_window/commands.h"
 #include "playlist/module1.h"
 #include "playlist/qt/playlist_model.h"
 
@@ -105,8 +106,8 @@ private:
     void mediaPlayer1EndOfStream(const EntryEnd &end);
     void list1DblClick();
 
-    void toolbar1ButtonClick(const QString &caption);
-    void toolbar2ButtonClick(const QString &caption);
+    /// Runs command behind the event boundary, as given from `from`.
+    void runCommand(Command command, CommandSource from);
     /// Runs handler behind the event boundary: a failure is logged and the event ends.
     template <typename Handler> void onEvent(const char *event, Handler &&handler);
 
@@ -132,6 +133,8 @@ private:
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<QtMediaInput> m_mediaInput;
     FileDropFilter *m_dropFilter = nullptr;
+    class Commands;
+    std::unique_ptr<Commands> m_commands;
     // Declared last so that it goes first: the controls (the player with its engine events,
     // the list with its model) reach the helpers above, and must never outlive them.
     std::unique_ptr<QWidget> m_clientOwner;

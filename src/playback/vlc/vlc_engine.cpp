@@ -12,6 +12,7 @@
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
+#include "platform/version.h"
 #include "playback/pulse/pulse_pcm_output.h"
 #include "playback/vlc/engine_log.h"
 #include "playback/vlc/vlc_engine_options.h"
@@ -69,7 +70,8 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
         libvlc_instance_t *made = libvlc_new(static_cast<int>(argv.size()), argv.data());
         if (!made)
             return nullptr;
-        libvlc_set_user_agent(made, "Korvel", "Korvel/1.0");
+        const QByteArray agent = QByteArray("Korvel/") + korvelVersion();
+        libvlc_set_user_agent(made, "Korvel", agent.constData());
         routeEngineLog(made);
         slot = VlcSharedInstance(made, VlcInstanceRelease());
     }

@@ -1,0 +1,6 @@
+#include "platform/version.h"
+
+const char *korvelVersion()
+{
+    return KORVEL_VERSION;
+}
