@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -97,8 +96,6 @@ protected:
         // path limit.
         QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()});
     }
-
-    bool waitFor(const std::function<bool()> &done, int ms = 15000) { return waitScaled(done, ms); }
 
     QListView *list1() { return form.findChild<QListView *>(QStringLiteral("List1")); }
 
@@ -208,7 +205,7 @@ TEST_F(Form1BadInput, AwkwardNamesAreListedShownAndPlayed)
 
     // One lap of endless play: each entry plays, under its own name.
     doubleClickFirstRow();
-    ASSERT_TRUE(waitFor([&] { return started.size() > e.size(); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return started.size() > e.size(); }, 30000))
         << started.size() << " started, ends " << results.size() << ", file "
         << player->fileName().toStdString() << ", now " << form.module1().nowIndex();
     EXPECT_EQ(started.mid(0, e.size()), e);
@@ -278,7 +275,7 @@ TEST_F(Form1BadInput, VeryLongPathsAreKeptAndPlayedOrPassedOver)
     EXPECT_EQ(rows(), (QStringList{"1  within.au", "2  beyond.au"}));
     doubleClickFirstRow();
 
-    ASSERT_TRUE(waitFor([&] { return results.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return results.size() >= 3; }, 15000));
     EXPECT_EQ(started.value(0), withinPath);
     EXPECT_EQ(results.value(0), 0);
     EXPECT_NE(results.value(1), 0) << "a path beyond the limit cannot be opened";
@@ -382,7 +379,7 @@ TEST_F(Form1BadInput, AThousandQuickNextPressesWhilePlaying)
     for (const QString &p : paths)
         ASSERT_TRUE(form.module1().ListAddFile(p));
     doubleClickFirstRow();
-    ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }, 15000));
 
     QAction *next = form.findChild<QAction *>(QStringLiteral("next"));
     const int before = form.module1().nowIndex();
@@ -401,7 +398,7 @@ TEST_F(Form1BadInput, AThousandQuickNextPressesWhilePlaying)
     const int now = form.module1().nowIndex();
     EXPECT_EQ(now, int((before - 1 + 1000 + endsDuring) % 3 + 1));
     EXPECT_EQ(player->fileName(), paths[now - 1]);
-    ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }, 15000));
     EXPECT_EQ(started.first(), paths[now - 1]);
     EXPECT_EQ(entries(), paths);
     expectRowsMatchEntries();

@@ -66,7 +66,7 @@ TEST_F(PlaylistMarksWindow, SkippedFilesAreMarkedWithWhyAndNoted)
     const QStringList texts = rowTexts(list->model());
 
     trigger("next");
-    ASSERT_TRUE(waitScaled(
+    ASSERT_TRUE(waitUntil(
         [&] { return player->nowPlayingText() == QStringLiteral("再生中: tone.mp3"); }, 30000))
         << player->nowPlayingText().toStdString();
 

@@ -6,11 +6,7 @@
 
 #include "main_window/toolbar_dispatch.h"
 #include "platform/platform_error.h"
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -66,8 +65,6 @@ protected:
         QObject::connect(player.get(), &VlcMediaPlayer::started,
                          [this] { started << QFileInfo(player->nowPlaying()).fileName(); });
     }
-
-    bool waitFor(const std::function<bool()> &done, int ms = 15000) { return waitScaled(done, ms); }
 
     /// Adds paths, starts the first and checks the playlist holds them as given.
     void playAll(const QStringList &paths)
@@ -157,7 +154,7 @@ TEST_P(DamagedFile, EndsOnceAndTheNextEntryPlays)
 
     playAll({media->filePath(name), media->filePath(QStringLiteral("good.au"))});
 
-    ASSERT_TRUE(waitFor([this] { return started.contains(QStringLiteral("good.au")); }))
+    ASSERT_TRUE(waitUntil([this] { return started.contains(QStringLiteral("good.au")); }, 15000))
         << "ends: " << ends.size();
     ASSERT_GE(ends.size(), 1u);
     const End &end = ends.front();
@@ -215,12 +212,12 @@ TEST_P(ChangedWhilePlaying, EndsOnceAndTheNextEntryPlays)
     const QString path = media->make(ext, QStringLiteral("changing"), 2.0);
     playAll({path, media->filePath(QStringLiteral("good.au"))});
     const QString name = QFileInfo(path).fileName();
-    ASSERT_TRUE(waitFor([&] { return started.contains(name); }));
+    ASSERT_TRUE(waitUntil([&] { return started.contains(name); }, 15000));
     QTest::qWait(300);
 
     c.change(path);
 
-    ASSERT_TRUE(waitFor([this] { return started.contains(QStringLiteral("good.au")); }))
+    ASSERT_TRUE(waitUntil([this] { return started.contains(QStringLiteral("good.au")); }, 15000))
         << "ends: " << ends.size();
     ASSERT_GE(ends.size(), 1u);
     EXPECT_EQ(ends.front().file, name);
@@ -285,7 +282,7 @@ TEST_F(BadMedia, PipesFoldersAndVanishedFilesArePassedOver)
     playAll({pipe, folder, vanished, media->filePath(QStringLiteral("good.au"))});
     QFile::remove(vanished);
 
-    ASSERT_TRUE(waitFor([this] { return started.contains(QStringLiteral("good.au")); }));
+    ASSERT_TRUE(waitUntil([this] { return started.contains(QStringLiteral("good.au")); }, 15000));
     ASSERT_EQ(endsBeforeGood.size(), 3u);
     for (const End &end : endsBeforeGood) {
         EXPECT_NE(end.result, 0) << end.file.toStdString();

@@ -10,6 +10,7 @@
 
 #include "shell/qt/vlc_media_probe.h"
 #include "support/test_media.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
         QSignalSpy finished(&probe, &VlcMediaProbe::finished);
         probe.start(path);
         // Far beyond the probe's own deadline: a wait this long means it was not kept.
-        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, VlcMediaProbe::kDeadlineMs * 4))
+        if (!waitUntil([&] { return !finished.isEmpty(); }, VlcMediaProbe::kDeadlineMs * 4))
             ADD_FAILURE() << "no report within four times the deadline";
         Outcome outcome;
         if (!finished.isEmpty())
