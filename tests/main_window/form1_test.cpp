@@ -24,11 +24,7 @@
 #include "playback/vlc/vlc_media_player.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 namespace {
 

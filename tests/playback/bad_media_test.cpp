@@ -24,13 +24,7 @@
 #include "support/fakes.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "support/qt_print.h"
 
 namespace {
 
