@@ -5,11 +5,7 @@
 #include <QStringList>
 
 #include "desktop/playback_control_port.h"
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 /// The window as the media controls see it: records every request in order and holds the
 /// state a test gives it.

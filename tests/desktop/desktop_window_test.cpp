@@ -275,7 +275,7 @@ protected:
             return -1;
         // This window answers it from this thread: wait with the event loop running.
         QSignalSpy finished(&process, &QProcess::finished);
-        if (!finished.wait(30000)) {
+        if (!finished.wait(scaled(30000))) {
             process.kill();
             process.waitForFinished();
             return -1;
@@ -346,7 +346,7 @@ TEST_F(WindowOnTheBus, AStartWithoutFilesOpensAWindowOfItsOwn)
                                        QStringLiteral("Quit")),
         QDBus::BlockWithGui, 5000);
     EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(scaled(20000)));
     EXPECT_EQ(second.exitCode(), 0);
 }
 

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,13 +36,7 @@
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "support/qt_print.h"
 
 namespace {
 
@@ -98,8 +91,6 @@ protected:
         // path limit.
         QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()});
     }
-
-    bool waitFor(const std::function<bool()> &done, int ms = 15000) { return waitScaled(done, ms); }
 
     QListView *list1() { return form.findChild<QListView *>(QStringLiteral("List1")); }
 
@@ -209,7 +200,7 @@ TEST_F(Form1BadInput, AwkwardNamesAreListedShownAndPlayed)
 
     // One lap of endless play: each entry plays, under its own name.
     doubleClickFirstRow();
-    ASSERT_TRUE(waitFor([&] { return started.size() > e.size(); }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return started.size() > e.size(); }, 30000))
         << started.size() << " started, ends " << results.size() << ", file "
         << player->fileName().toStdString() << ", now " << form.module1().nowIndex();
     EXPECT_EQ(started.mid(0, e.size()), e);
@@ -279,7 +270,7 @@ TEST_F(Form1BadInput, VeryLongPathsAreKeptAndPlayedOrPassedOver)
     EXPECT_EQ(rows(), (QStringList{"1  within.au", "2  beyond.au"}));
     doubleClickFirstRow();
 
-    ASSERT_TRUE(waitFor([&] { return results.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return results.size() >= 3; }, 15000));
     EXPECT_EQ(started.value(0), withinPath);
     EXPECT_EQ(results.value(0), 0);
     EXPECT_NE(results.value(1), 0) << "a path beyond the limit cannot be opened";
@@ -383,7 +374,7 @@ TEST_F(Form1BadInput, AThousandQuickNextPressesWhilePlaying)
     for (const QString &p : paths)
         ASSERT_TRUE(form.module1().ListAddFile(p));
     doubleClickFirstRow();
-    ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }, 15000));
 
     QAction *next = form.findChild<QAction *>(QStringLiteral("next"));
     const int before = form.module1().nowIndex();
@@ -402,7 +393,7 @@ TEST_F(Form1BadInput, AThousandQuickNextPressesWhilePlaying)
     const int now = form.module1().nowIndex();
     EXPECT_EQ(now, int((before - 1 + 1000 + endsDuring) % 3 + 1));
     EXPECT_EQ(player->fileName(), paths[now - 1]);
-    ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !started.isEmpty(); }, 15000));
     EXPECT_EQ(started.first(), paths[now - 1]);
     EXPECT_EQ(entries(), paths);
     expectRowsMatchEntries();

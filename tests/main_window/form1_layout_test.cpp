@@ -16,6 +16,7 @@
 #include "platform/twips.h"
 #include "playback/player.h"
 #include "playback/vlc/vlc_player_assembly.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
     control<QAction>("size_type_4")->trigger();
 
     EXPECT_EQ(form1.player().displaySize(), DisplaySize::FullScreen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == screen; }));
     QApplication::processEvents();
     EXPECT_EQ(inWindow(player), QRect(QPoint(0, 0), screen.size()));
     EXPECT_TRUE(video->isVisible());
@@ -75,7 +76,7 @@ TEST_F(Form1OnScreen, FullScreenCoversTheScreenAndEscapeBringsThePlayerBack)
 
     EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default);
     EXPECT_TRUE(form1.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == normalGeometry; }));
     QApplication::processEvents();
     EXPECT_EQ(player->geometry(), playerPlace);
     EXPECT_TRUE(inWindow(player).contains(inWindow(video)));
@@ -113,23 +114,23 @@ TEST_F(Form1OnScreen, DoubleClickOnThePictureSwitchesFullScreenLikeTheDropDown)
     ASSERT_EQ(form1.player().displaySize(), DisplaySize::Double);
     QTest::mouseDClick(video, Qt::LeftButton);
     EXPECT_EQ(form1.player().displaySize(), DisplaySize::FullScreen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == screen; }));
     EXPECT_FALSE(control("List1")->isVisible());
     EXPECT_EQ(marks(), QStringLiteral("0010")) << "still 200%, as the menu chose";
 
     QTest::mouseDClick(video, Qt::LeftButton);
     EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default) << "leaving goes to the default size, as Escape does";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == normalGeometry; }));
     EXPECT_TRUE(control("List1")->isVisible());
     EXPECT_EQ(marks(), QStringLiteral("0010"));
 
     // Full screen chosen from the menu is left the same way; Escape then closes the window.
     control<QAction>("size_type_4")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == screen; }));
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == screen; }));
     QTest::mouseDClick(video, Qt::LeftButton);
     EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default);
     EXPECT_EQ(marks(), QStringLiteral("0001"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.geometry() == normalGeometry; }));
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == normalGeometry; }));
     QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(form1.isVisible());
 }
@@ -138,7 +139,7 @@ TEST_F(Form1OnScreen, WidgetsFollowTheLayoutInPixels)
 {
     const int w = 900, h = 700;
     form1.resize(w, h);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.size() == QSize(w, h); }));
+    ASSERT_TRUE(waitUntil([&] { return form1.size() == QSize(w, h); }));
     QApplication::processEvents();
 
     // Client coordinates are those of the central widget; with no window manager the

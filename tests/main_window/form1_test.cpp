@@ -25,11 +25,7 @@
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 namespace {
 
@@ -395,7 +391,7 @@ TEST_F(Form1Test, UnplayableEntriesMoveOnThenStopAfterOneLap)
     QSignalSpy ends(&form.player(), &Player::endOfStream);
 
     action(QStringLiteral("next"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.count() >= 2; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return ends.count() >= 2; }, 60000));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(ends.count(), 2);
@@ -448,7 +444,7 @@ TEST_F(Form1Test, PlayerKeysOverTheListPauseSeekAndSetTheVolume)
     list1()->setFocus();
     clickRow(0);
     QTest::keyClick(list1(), Qt::Key_Return);
-    ASSERT_TRUE(waitScaled([&] { return player->canSeek() && player->lengthMs() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return player->canSeek() && player->lengthMs() > 0; }, 5000));
     ASSERT_LT(player->positionMs(), 3000);
 
     // Two short jumps in quick succession add up, as when the key is held.
@@ -456,7 +452,7 @@ TEST_F(Form1Test, PlayerKeysOverTheListPauseSeekAndSetTheVolume)
     QTest::keyClick(list1(), Qt::Key_Right, Qt::ShiftModifier);
     ASSERT_EQ(seeked.count(), 2);
     EXPECT_NEAR(seeked.last().at(0).toLongLong(), 10000, 1500);
-    EXPECT_TRUE(waitScaled([&] { return player->positionMs() >= 9000; }, 3000))
+    EXPECT_TRUE(waitUntil([&] { return player->positionMs() >= 9000; }, 3000))
         << "plays at " << player->positionMs();
     EXPECT_EQ(selectedRow(), 0) << "the list's selection stays";
 
@@ -464,7 +460,7 @@ TEST_F(Form1Test, PlayerKeysOverTheListPauseSeekAndSetTheVolume)
     EXPECT_TRUE(player->isPaused());
     QTest::keyClick(list1(), Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(seeked.last().at(0).toLongLong(), 0) << "a long jump back stops at the start";
-    EXPECT_TRUE(waitScaled([&] { return player->positionMs() < 1000; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return player->positionMs() < 1000; }, 3000));
     QTest::keyClick(list1(), Qt::Key_Space);
     EXPECT_FALSE(player->isPaused());
 

@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
         // The frame comes after the window is shown; until then the outer size is the
         // window's own.
-        ASSERT_TRUE(waitScaled([&] { return form1.frameGeometry() != form1.geometry(); }, 5000))
+        ASSERT_TRUE(waitUntil([&] { return form1.frameGeometry() != form1.geometry(); }, 5000))
             << "no window manager framed the window";
         settle();
     }
@@ -46,21 +46,22 @@ protected:
     {
         QSize last;
         int still = 0;
-        waitScaled(
+        // Best effort: a window manager that keeps moving it fails the checks that follow.
+        static_cast<void>(waitUntil(
             [&] {
                 QTest::qWait(20);
                 still = form1.frameGeometry().size() == last ? still + 1 : 0;
                 last = form1.frameGeometry().size();
                 return still >= 5;
             },
-            3000);
+            3000));
     }
 
     void enterFullScreen()
     {
         form1.findChild<QAction *>(QStringLiteral("size_type_4"))->trigger();
         const QSize screen = form1.screen()->geometry().size();
-        ASSERT_TRUE(waitScaled([&] { return form1.size() == screen; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return form1.size() == screen; }, 5000));
         settle();
     }
 
@@ -83,7 +84,7 @@ protected:
     void resizeTo(const QSize &size)
     {
         form1.resize(size);
-        ASSERT_TRUE(waitScaled([&] { return form1.size() == size; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return form1.size() == size; }, 5000));
         settle();
     }
 
@@ -154,11 +155,11 @@ TEST_F(Form1Framed, BannerShowsItsBeginningAfterFullScreen)
     auto *banner = qobject_cast<QLineEdit *>(control("Text1"));
     QWidget *list = control("List1");
     list->setFocus();
-    ASSERT_TRUE(waitScaled([&] { return list->hasFocus(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return list->hasFocus(); }, 2000));
 
     enterFullScreen();
     QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
-    ASSERT_TRUE(waitScaled([&] { return form1.menuBar()->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return form1.menuBar()->isVisible(); }, 5000));
     settle();
 
     EXPECT_EQ(banner->cursorPosition(), 0);

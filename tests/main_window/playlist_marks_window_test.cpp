@@ -16,13 +16,7 @@
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
-QT_END_NAMESPACE
+#include "support/qt_print.h"
 
 namespace {
 
@@ -67,7 +61,7 @@ TEST_F(PlaylistMarksWindow, SkippedFilesAreMarkedWithWhyAndNoted)
     const QStringList texts = rowTexts(list->model());
 
     trigger("next");
-    ASSERT_TRUE(waitScaled(
+    ASSERT_TRUE(waitUntil(
         [&] { return player->nowPlayingText() == QStringLiteral("再生中: tone.mp3"); }, 30000))
         << player->nowPlayingText().toStdString();
 

@@ -7,11 +7,7 @@
 
 #include "main_window/commands.h"
 #include "platform/platform_error.h"
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 namespace {
 

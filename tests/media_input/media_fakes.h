@@ -14,11 +14,7 @@
 #include "media_input/open_file_dialog_port.h"
 #include "platform/user_message_port.h"
 #include "playlist/list_box_port.h"
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 /// The open-file dialog: answers each showOpen with the next queued path ("" = cancel).
 class FakeOpenFileDialog : public OpenFileDialogPort {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -25,17 +24,9 @@
 #include "playlist/qt/playlist_model.h"
 #include "media_fakes.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 /// Runs act on the next modal dialog once it is open; the test's stand-in for the user.
 template <typename Dialog> void whenShown(std::function<void(Dialog *)> act)
@@ -67,7 +58,7 @@ std::set<QString> offeredNames(QFileDialog *dialog, const std::set<QString> &exp
         }
         return shown;
     };
-    waitUntil([&] { return names() == expected; });
+    static_cast<void>(waitUntil([&] { return names() == expected; })); // the caller compares
     return names();
 }
 
@@ -216,7 +207,7 @@ TEST_F(MediaFolder, OpenFileDialogShowsEveryColumnInFull)
         offeredNames(d, {"CLIP.MPG", "b.ram", "c.Mov"});
         auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
         ASSERT_NE(view, nullptr);
-        waitUntil([&] { return view->isVisible(); });
+        static_cast<void>(waitUntil([&] { return view->isVisible(); })); // checked below
         QCoreApplication::processEvents();
         EXPECT_TRUE(view->isVisible()) << "the detail view, with its columns";
         QHeaderView *header = view->header();

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -26,13 +25,7 @@
 #include "support/fakes.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "support/qt_print.h"
 
 namespace {
 
@@ -68,8 +61,6 @@ protected:
         QObject::connect(player, &Player::started,
                          [this] { started << QFileInfo(player->nowPlaying()).fileName(); });
     }
-
-    bool waitFor(const std::function<bool()> &done, int ms = 15000) { return waitScaled(done, ms); }
 
     /// Adds paths, starts the first and checks the playlist holds them as given.
     void playAll(const QStringList &paths)
@@ -160,7 +151,7 @@ TEST_P(DamagedFile, EndsOnceAndTheNextEntryPlays)
 
     playAll({media->filePath(name), media->filePath(QStringLiteral("good.au"))});
 
-    ASSERT_TRUE(waitFor([this] { return started.contains(QStringLiteral("good.au")); }))
+    ASSERT_TRUE(waitUntil([this] { return started.contains(QStringLiteral("good.au")); }, 15000))
         << "ends: " << ends.size();
     ASSERT_GE(ends.size(), 1u);
     const End &end = ends.front();
@@ -218,12 +209,12 @@ TEST_P(ChangedWhilePlaying, EndsOnceAndTheNextEntryPlays)
     const QString path = media->make(ext, QStringLiteral("changing"), 2.0);
     playAll({path, media->filePath(QStringLiteral("good.au"))});
     const QString name = QFileInfo(path).fileName();
-    ASSERT_TRUE(waitFor([&] { return started.contains(name); }));
+    ASSERT_TRUE(waitUntil([&] { return started.contains(name); }, 15000));
     QTest::qWait(300);
 
     c.change(path);
 
-    ASSERT_TRUE(waitFor([this] { return started.contains(QStringLiteral("good.au")); }))
+    ASSERT_TRUE(waitUntil([this] { return started.contains(QStringLiteral("good.au")); }, 15000))
         << "ends: " << ends.size();
     ASSERT_GE(ends.size(), 1u);
     EXPECT_EQ(ends.front().file, name);
@@ -288,7 +279,7 @@ TEST_F(BadMedia, PipesFoldersAndVanishedFilesArePassedOver)
     playAll({pipe, folder, vanished, media->filePath(QStringLiteral("good.au"))});
     QFile::remove(vanished);
 
-    ASSERT_TRUE(waitFor([this] { return started.contains(QStringLiteral("good.au")); }));
+    ASSERT_TRUE(waitUntil([this] { return started.contains(QStringLiteral("good.au")); }, 15000));
     ASSERT_EQ(endsBeforeGood.size(), 3u);
     for (const End &end : endsBeforeGood) {
         EXPECT_NE(end.result, 0) << end.file.toStdString();

@@ -18,6 +18,7 @@
 #include "playlist/module1.h"
 #include "support/fakes.h"
 #include "support/test_media.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -55,15 +56,6 @@ struct EndlessPlay : testing::Test {
             selectedRows << list.selected;
         });
     }
-
-    bool waitFor(const std::function<bool()> &done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < kTimeoutMs)
-            QTest::qWait(5);
-        return done();
-    }
 };
 
 TEST_F(EndlessPlay, PlaysEveryEntryThenStartsAgainAtTheFirst)
@@ -73,7 +65,8 @@ TEST_F(EndlessPlay, PlaysEveryEntryThenStartsAgainAtTheFirst)
 
     module1->ListNextFile();
 
-    ASSERT_TRUE(waitFor([this] { return started.size() >= 4; })) << started.join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([this] { return started.size() >= 4; }, kTimeoutMs))
+        << started.join(' ').toStdString();
     EXPECT_EQ(started.mid(0, 4), QStringList({"one.mp3", "two.mp3", "three.mp3", "one.mp3"}));
     EXPECT_EQ(selectedRows.mid(0, 4), QList<int>({0, 1, 2, 0}));
     EXPECT_EQ(results.mid(0, 3), QList<int>({0, 0, 0}));
@@ -93,7 +86,7 @@ TEST_F(EndlessPlay, VideoAndAudioAlternate)
 
     module1->ListNextFile();
 
-    ASSERT_TRUE(waitFor([this] { return started.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([this] { return started.size() >= 3; }, kTimeoutMs));
     EXPECT_EQ(started.mid(0, 3), QStringList({"film.mpg", "song.wma", "film.mpg"}));
     EXPECT_GE(pictures.count(), 2) << "the picture came and went with the video";
     std::cout << "[ gap      ] video/audio, end of stream to next playing (ms):";
@@ -110,7 +103,7 @@ TEST_F(EndlessPlay, SkipsAnUnplayableEntryAndGoesOn)
 
     module1->ListNextFile();
 
-    ASSERT_TRUE(waitFor([this] { return started.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([this] { return started.size() >= 3; }, kTimeoutMs));
     EXPECT_EQ(started.mid(0, 3), QStringList({"one.mp3", "three.au", "one.mp3"}));
     EXPECT_EQ(results.mid(0, 3), QList<int>({0, 1, 0}));
 }
@@ -123,7 +116,7 @@ TEST_F(EndlessPlay, APlaylistOfUnplayableFilesStopsAfterOneLap)
 
     module1->ListNextFile();
 
-    ASSERT_TRUE(waitFor([this] { return results.size() >= 3; }));
+    ASSERT_TRUE(waitUntil([this] { return results.size() >= 3; }, kTimeoutMs));
     // Long enough for a fourth attempt to have come and gone if the lap guard failed.
     QTest::qWait(300);
     EXPECT_EQ(results, QList<int>({1, 1, 1}));

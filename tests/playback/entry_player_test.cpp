@@ -19,13 +19,8 @@
 
 #include "platform/platform_error.h"
 #include "playback/entry_player.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
-QT_END_NAMESPACE
+#include "support/qt_print.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -117,7 +112,10 @@ protected:
         entry.onEnded({addresses, static_cast<int>(addresses.size()), false});
     }
     int lastResult() const { return ends->isEmpty() ? -1 : ends->last().at(0).toInt(); }
-    bool waitForEnd() { return ends->count() > 0 || ends->wait(2000); }
+    bool waitForEnd()
+    {
+        return waitUntil([this] { return ends->count() > 0; }, 2000);
+    }
 
     QTemporaryDir dir;
     FakeEngine engine;
@@ -370,27 +368,30 @@ TEST_F(EntryTest, StopInEveryStateLeavesNothingBehind)
 {
     engine.ready = true;
     const QString song = file("song.mp3"), video = file("v.mpg"), list = file("l.asx");
+    // Each state is reached on a given player and its engine.
     const struct {
         const char *state;
-        std::function<void()> reach;
+        std::function<void(EntryPlayer &, FakeEngine &)> reach;
     } cases[] = {
         {"playing into the stream (a drain may wait there)",
-         [&] {
-             entry.setFileName(song);
-             entry.onPlaying();
-             entry.onStreamFound(false);
+         [&](EntryPlayer &player, FakeEngine &) {
+             player.setFileName(song);
+             player.onPlaying();
+             player.onStreamFound(false);
          }},
         {"waiting for a tail before a video",
-         [&] {
-             engine.pending = 60ms;
-             entry.setFileName(video);
+         [&](EntryPlayer &player, FakeEngine &itsEngine) {
+             itsEngine.pending = 60ms;
+             player.setFileName(video);
          }},
-        {"a playlist still being read", [&] { entry.setFileName(list); }},
-        {"a failure on its way", [&] { entry.setFileName(dir.filePath("gone.mp3")); }},
+        {"a playlist still being read",
+         [&](EntryPlayer &player, FakeEngine &) { player.setFileName(list); }},
+        {"a failure on its way",
+         [&](EntryPlayer &player, FakeEngine &) { player.setFileName(dir.filePath("gone.mp3")); }},
     };
     for (const auto &c : cases) {
         ends->clear();
-        c.reach();
+        c.reach(entry, engine);
         engine.log.clear();
         entry.stop();
         // Whatever the stream held goes before the engine is stopped: a drain waiting there
@@ -411,11 +412,12 @@ TEST_F(EntryTest, StopInEveryStateLeavesNothingBehind)
         other.ready = true;
         auto doomed = std::make_unique<EntryPlayer>(other);
         QSignalSpy doomedEnds(doomed.get(), &EntryPlayer::endOfStream);
-        engine.pending = 60ms;
-        other.pending = 60ms;
-        doomed->setFileName(c.state == cases[3].state ? dir.filePath("gone.mp3") : video);
+        c.reach(*doomed, other);
         doomed.reset();
+        EXPECT_TRUE(doomedEnds.isEmpty()) << c.state << ": an end while going away";
         other.log.clear();
+        // A span for the tail wait and the failure's delivery to come due: neither may reach
+        // the engine of a player that is gone.
         QTest::qWait(100);
         EXPECT_TRUE(other.log.empty()) << c.state;
     }

@@ -17,6 +17,7 @@
 
 #include "playback/gapless_audio.h"
 #include "support/recording_output.h"
+#include "support/wait.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -36,15 +37,6 @@ void pushFile(GaplessAudio &audio, const std::vector<int16_t> &samples)
     constexpr size_t kBlock = 1024;
     for (size_t at = 0; at < samples.size() / 2; at += kBlock)
         audio.push(samples.data() + 2 * at, std::min(kBlock, samples.size() / 2 - at));
-}
-
-/// Until `done`, for at most `limit`.
-bool waitFor(const std::function<bool()> &done, milliseconds limit = 3000ms)
-{
-    const auto until = Clock::now() + limit;
-    while (!done() && Clock::now() < until)
-        std::this_thread::sleep_for(5ms);
-    return done();
 }
 
 struct GaplessAudioTest : testing::Test {
@@ -75,8 +67,8 @@ struct GaplessAudioTest : testing::Test {
     }
     void waitUntilHeard()
     {
-        for (int i = 0; i < 300 && audio.pending() > 0us; ++i)
-            std::this_thread::sleep_for(5ms);
+        // What was heard is checked after this, so a time-out has nothing to add.
+        static_cast<void>(waitUntil([this] { return audio.pending() <= 0us; }, 1500));
     }
 };
 
@@ -102,8 +94,7 @@ TEST_F(GaplessAudioTest, FilesFollowOneAnotherWholeAndWithoutAGap)
     EXPECT_EQ(log.heard, expected);
     // Keeping the output fed is a matter of real time, which a sanitizer build (it says so by
     // its slower timeouts) cannot keep on a busy machine: there the figure is only shown.
-    const char *scale = std::getenv("KORVEL_TEST_TIMEOUT_SCALE");
-    if (scale && std::atoi(scale) > 1)
+    if (timeoutScale() > 1)
         std::cout << "[ dry      ] ran dry " << log.dryMs.size() << " times\n";
     else
         EXPECT_TRUE(log.dryMs.empty())
@@ -156,7 +147,7 @@ TEST_F(GaplessAudioTest, DiscardReleasesAWaitingDrainAtOnce)
 TEST_F(GaplessAudioTest, AFailedServerNeverHoldsTheEngineAndAReconnectBringsItBack)
 {
     using State = GaplessAudio::State;
-    ASSERT_TRUE(waitFor([&] { return audio.state() == State::Ready; }));
+    ASSERT_TRUE(waitUntil([&] { return audio.state() == State::Ready; }));
     for (bool atConnect : {true, false}) {
         SCOPED_TRACE(atConnect ? "refused when connecting" : "gone in the middle of a file");
         const size_t reportsBefore = reported().size();
@@ -164,13 +155,13 @@ TEST_F(GaplessAudioTest, AFailedServerNeverHoldsTheEngineAndAReconnectBringsItBa
             // A failed stream first, so that the next connect is the one refused.
             log.fail = true;
             pushFile(audio, tone(7, 50ms));
-            ASSERT_TRUE(waitFor([&] { return audio.state() == State::Failed; }));
+            ASSERT_TRUE(waitUntil([&] { return audio.state() == State::Failed; }));
             log.fail = false;
             log.refuse = true;
             audio.reconnect();
             // The server was gone a moment ago: the entry that asks again goes elsewhere.
             EXPECT_FALSE(audio.healthy());
-            ASSERT_TRUE(waitFor([&] {
+            ASSERT_TRUE(waitUntil([&] {
                 return audio.state() == State::Failed && reported().size() == reportsBefore + 2;
             }));
         } else {
@@ -186,13 +177,13 @@ TEST_F(GaplessAudioTest, AFailedServerNeverHoldsTheEngineAndAReconnectBringsItBa
         EXPECT_FALSE(audio.healthy());
         EXPECT_EQ(audio.pending(), 0us);
         ASSERT_TRUE(
-            waitFor([&] { return !reported().empty() && reported().back() == State::Failed; }));
+            waitUntil([&] { return !reported().empty() && reported().back() == State::Failed; }));
 
         // The server is back: the next entry asks again.
         log.fail = false;
         log.refuse = false;
         audio.reconnect();
-        ASSERT_TRUE(waitFor([&] { return audio.state() == State::Ready; }));
+        ASSERT_TRUE(waitUntil([&] { return audio.state() == State::Ready; }));
         EXPECT_EQ(reported().back(), State::Ready);
         const size_t heardBefore = log.heardCount();
         pushFile(audio, tone(9, 50ms));
@@ -220,7 +211,7 @@ TEST(GaplessAudioStall, TheQueueIsBoundedAndNeitherDiscardNorTheEndHangs)
             }
             stopped = true;
         });
-        ASSERT_TRUE(waitFor([&] { return pushed >= 2; }));
+        ASSERT_TRUE(waitUntil([&] { return pushed >= 2; }));
         std::this_thread::sleep_for(200ms);
         const int held = pushed;
         std::this_thread::sleep_for(300ms);
@@ -230,7 +221,7 @@ TEST(GaplessAudioStall, TheQueueIsBoundedAndNeitherDiscardNorTheEndHangs)
         // A discard (the adapter's, before it stops the engine) lets the waiting push go.
         stop = true;
         audio.discard();
-        EXPECT_TRUE(waitFor([&] { return stopped.load(); }, 1000ms));
+        EXPECT_TRUE(waitUntil([&] { return stopped.load(); }, 1000ms));
         engine.join();
         ending = Clock::now();
     }
@@ -282,7 +273,7 @@ TEST_F(GaplessAudioTest, PauseHoldsTheStreamAndResumeGoesOnWithNothingLost)
     pushFile(audio, tone(3, 400ms));
     std::this_thread::sleep_for(100ms);
     GaplessAudio::onEnginePause(&audio, 0);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> lock(log.mutex);
         return log.paused;
     }));
@@ -304,13 +295,13 @@ TEST_F(GaplessAudioTest, TheStreamClosesWhenNothingPlaysAndOpensForTheNextFile)
     for (bool asked : {true, false}) {
         SCOPED_TRACE(asked ? "idle() at a stop" : "ran dry on its own");
         pushFile(audio, tone(4, 200ms));
-        ASSERT_TRUE(waitFor([&] { return streamOpen(); }));
+        ASSERT_TRUE(waitUntil([&] { return streamOpen(); }));
         if (asked)
             audio.idle();
         // Not before the end has been heard.
         std::this_thread::sleep_for(100ms);
         EXPECT_TRUE(streamOpen());
-        ASSERT_TRUE(waitFor([&] { return !streamOpen(); }));
+        ASSERT_TRUE(waitUntil([&] { return !streamOpen(); }));
         EXPECT_EQ(audio.pending(), 0us);
         EXPECT_TRUE(audio.healthy());
     }

@@ -15,6 +15,7 @@
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/recording_output.h"
 #include "support/test_media.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ struct GaplessPlay : testing::Test {
         parts = std::make_unique<VlcPlayerAssembly>(options);
         player = &parts->player();
     }
-
-    bool waitFor(const std::function<bool()> &done, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QTest::qWait(10);
-        return done();
-    }
 };
 
 TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
@@ -59,9 +51,13 @@ TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
             player->setFileName(files[ended]);
     });
     player->setFileName(files[0]);
-    ASSERT_TRUE(waitFor([&] { return ended == files.size(); }));
+    ASSERT_TRUE(waitUntil([&] { return ended == files.size(); }, 10000));
     player->close();
-    QTest::qWait(400); // the last file's end, still to be heard
+    // The last file's end is still to be heard; the stream closes once it has been.
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return !log.open;
+    })) << "the stream stayed open";
 
     std::lock_guard<std::mutex> lock(log.mutex);
     std::vector<int16_t> expected(size_t(framesA), 1000);
@@ -71,7 +67,7 @@ TEST_F(GaplessPlay, EachFileIsHeardWholeAndTheNextFollowsWithoutAGap)
     EXPECT_TRUE(log.heard == expected) << "files out of order, cut short or with silence between";
     // Keeping the stream fed is a matter of real time, which a sanitizer build (it says so by
     // its slower timeouts) cannot keep on a busy machine: there the figure is only shown.
-    if (qEnvironmentVariableIntValue("KORVEL_TEST_TIMEOUT_SCALE") > 1)
+    if (timeoutScale() > 1)
         std::cout << "[ dry      ] the stream ran dry " << log.dryMs.size() << " times\n";
     else
         EXPECT_TRUE(log.dryMs.empty()) << "the stream ran dry " << log.dryMs.size() << " times";
@@ -90,10 +86,14 @@ TEST_F(GaplessPlay, EverySoundOnlyTypePlaysThroughTheStream)
         }
         QSignalSpy ended(player, &Player::endOfStream);
         player->setFileName(file);
-        ASSERT_TRUE(waitFor([&] { return !ended.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 10000));
         EXPECT_EQ(ended.first().first().toInt(), 0);
         player->close();
-        QTest::qWait(350); // the end, still to be heard
+        // The end is still to be heard; the stream closes once it has been.
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            return !log.open;
+        })) << "the stream stayed open";
         std::lock_guard<std::mutex> lock(log.mutex);
         const auto sounding = std::count_if(log.heard.begin(), log.heard.end(),
                                             [](int16_t v) { return std::abs(v) > 100; });
@@ -106,15 +106,22 @@ TEST_F(GaplessPlay, StoppingInTheMiddleSilencesAtOnce)
     const QString longFile = media.writeFile(QStringLiteral("long.au"),
                                              TestMediaFolder::levelAuFile(1500, kRate * 3, kRate));
     player->setFileName(longFile);
-    ASSERT_TRUE(waitFor([&] {
-        std::lock_guard<std::mutex> lock(log.mutex);
-        return log.heard.size() > size_t(kRate / 5);
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            return log.heard.size() > size_t(kRate / 5);
+        },
+        10000));
     QElapsedTimer t;
     t.start();
     player->stop();
     EXPECT_LT(t.elapsed(), 500) << "stop waited on the engine";
-    QTest::qWait(100);
+    // The stream closes once nothing more is to be heard: at once after a stop, or only at
+    // the file's end if the stop let it play on.
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return !log.open;
+    })) << "the stream stayed open";
     std::lock_guard<std::mutex> lock(log.mutex);
     EXPECT_LT(log.heard.size(), size_t(kRate)) << "a stopped file played on";
 }
@@ -137,7 +144,7 @@ TEST_F(GaplessPlay, AVideoAfterASoundOnlyFileWaitsForItsEnd)
             videoStartedAfter = sinceEnd.elapsed();
     });
     player->setFileName(sound);
-    ASSERT_TRUE(waitFor([&] { return videoStartedAfter >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return videoStartedAfter >= 0; }, 10000));
     // The engine's own output would have played across the last file's end, which was
     // still being heard when the engine reported it.
     EXPECT_GE(videoStartedAfter, 150);

@@ -9,6 +9,7 @@
 
 #include "playback/vlc/vlc_media_probe.h"
 #include "support/test_media.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
             ++reports;
         });
         // Far beyond the probe's own deadline: a wait this long means it was not kept.
-        if (!QTest::qWaitFor([&] { return reports > 0; }, VlcMediaProbe::kDeadlineMs * 4))
+        if (!waitUntil([&] { return reports > 0; }, VlcMediaProbe::kDeadlineMs * 4))
             ADD_FAILURE() << "no report within four times the deadline";
         EXPECT_LE(reports, 1);
         outcome.bytesServed = probe.bytesServed();

@@ -7,13 +7,7 @@
 #include <QTest>
 
 #include "playback/qt/player_info_line.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
-QT_END_NAMESPACE
+#include "support/qt_print.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
         Player &player = parts.player();
         QSignalSpy ends(&player, &Player::endOfStream);
         player.setFileName(song);
-        ASSERT_TRUE(ends.wait(20000)) << "the file never ended";
+        ASSERT_TRUE(ends.wait(scaled(20000))) << "the file never ended";
         EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
         // Not a failure of the file: a note in the player area that nothing can be heard.
         EXPECT_TRUE(player.message().isEmpty());
@@ -65,7 +65,7 @@ TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
             << label->text().toStdString();
         // A second entry while the server is still stopped.
         player.setFileName(song);
-        ASSERT_TRUE(ends.wait(20000));
+        ASSERT_TRUE(ends.wait(scaled(20000)));
     } // and the player goes, with the server still stopped
     QTest::qWait(50);
     EXPECT_LT(watch.longestMs, scaled(1000)) << "the window stopped answering";
@@ -80,19 +80,19 @@ TEST_F(PlayerSoundServer, AServerThatGoesAwayMidFileLeavesItPlayingAndComesBackW
     QSignalSpy ends(&player, &Player::endOfStream);
     QSignalSpy starts(&player, &Player::started);
     player.setFileName(song);
-    ASSERT_TRUE(starts.wait(10000));
+    ASSERT_TRUE(starts.wait(scaled(10000)));
     QTest::qWait(800);
     StallWatch watch;
     pulse.stop();
-    ASSERT_TRUE(ends.wait(20000)) << "the rest of the file never played";
+    ASSERT_TRUE(ends.wait(scaled(20000))) << "the rest of the file never played";
     EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
     EXPECT_LT(watch.longestMs, scaled(1000));
 
     // A restarted server: the next entry plays through our stream again.
     ASSERT_TRUE(pulse.start());
     player.setFileName(song);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return pulse.sinkInputs().find("Korvel") != std::string::npos; }, 10000))
+    ASSERT_TRUE(
+        waitUntil([&] { return pulse.sinkInputs().find("Korvel") != std::string::npos; }, 10000))
         << "our stream did not come back";
     player.close();
 }

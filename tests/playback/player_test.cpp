@@ -16,13 +16,9 @@
 
 #include "platform/platform_error.h"
 #include "playback/player.h"
+#include "support/qt_print.h"
+#include "support/wait.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -391,13 +387,13 @@ TEST_F(PlayerRules, AnItemThatShowedNothingIsLookedAtOnceMoreBeforeItFails)
     engine.listener->onEnded();
     EXPECT_EQ(ends.count(), 0) << "the engine counts a little behind";
     engine.proof.playedBuffers = 3;
-    ASSERT_TRUE(ends.wait(2000));
+    ASSERT_TRUE(ends.wait(scaled(2000)));
     EXPECT_TRUE(ends.at(0).at(0).value<EntryEnd>().played());
 
     playing(QStringLiteral("b.mp3"));
     engine.proof = {};
     engine.listener->onEnded();
-    ASSERT_TRUE(ends.wait(2000));
+    ASSERT_TRUE(ends.wait(scaled(2000)));
     const auto end = ends.at(1).at(0).value<EntryEnd>();
     EXPECT_EQ(end.problem, MediaProblem::NothingDecoded);
     EXPECT_FALSE(end.message.isEmpty());
@@ -408,7 +404,7 @@ TEST_F(PlayerRules, AnEndCarriesWhyTheFileCouldNotBePlayed)
     QSignalSpy ends(&player, &Player::ended);
     QSignalSpy results(&player, &Player::endOfStream);
     player.setFileName(dir.filePath("gone.mpg"));
-    ASSERT_TRUE(ends.wait(2000));
+    ASSERT_TRUE(ends.wait(scaled(2000)));
     const auto end = ends.at(0).at(0).value<EntryEnd>();
     EXPECT_EQ(end.problem, MediaProblem::Missing);
     EXPECT_EQ(end.message, player.message());

@@ -27,6 +27,7 @@
 #include "playback/gapless_audio.h"
 #include "playback/pulse/pulse_pcm_output.h"
 #include "support/private_pulse.h"
+#include "support/wait.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -36,14 +37,6 @@ namespace {
 using Clock = steady_clock;
 using State = GaplessAudio::State;
 using Server = PulsePcmOutput::Server;
-
-bool waitFor(const std::function<bool()> &done, milliseconds limit = 5000ms)
-{
-    const auto until = Clock::now() + limit;
-    while (!done() && Clock::now() < until)
-        std::this_thread::sleep_for(10ms);
-    return done();
-}
 
 std::vector<int16_t> tone(milliseconds length)
 {
@@ -78,9 +71,9 @@ struct PulseOutputTest : testing::Test {
 TEST_F(PulseOutputTest, PlaysClosesWhenIdleAndCorksWhenPaused)
 {
     auto audio = makeAudio();
-    ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+    ASSERT_TRUE(waitUntil([&] { return audio->state() == State::Ready; }));
     pushFile(*audio, tone(1500ms));
-    ASSERT_TRUE(waitFor([&] { return audio->pending() < 1400ms; })) << "the server takes nothing";
+    ASSERT_TRUE(waitUntil([&] { return audio->pending() < 1400ms; })) << "the server takes nothing";
     const bool pactl = PrivatePulse::hasPactl();
     if (pactl) {
         EXPECT_NE(pulse.sinkInputs().find("Corked: no"), std::string::npos);
@@ -88,7 +81,7 @@ TEST_F(PulseOutputTest, PlaysClosesWhenIdleAndCorksWhenPaused)
     audio->pause();
     if (pactl) {
         EXPECT_TRUE(
-            waitFor([&] { return pulse.sinkInputs().find("Corked: yes") != std::string::npos; }));
+            waitUntil([&] { return pulse.sinkInputs().find("Corked: yes") != std::string::npos; }));
     }
     const auto held = audio->pending();
     std::this_thread::sleep_for(300ms);
@@ -97,15 +90,16 @@ TEST_F(PulseOutputTest, PlaysClosesWhenIdleAndCorksWhenPaused)
     audio->drain();
     EXPECT_LE(audio->pending(), 100ms);
     audio->idle();
-    ASSERT_TRUE(waitFor([&] { return audio->pending() == 0us; }));
+    ASSERT_TRUE(waitUntil([&] { return audio->pending() == 0us; }));
     if (pactl) {
-        EXPECT_TRUE(waitFor([&] { return pulse.sinkInputs().find("Korvel") == std::string::npos; }))
-            << "the stream stayed open with nothing to play";
+        EXPECT_TRUE(waitUntil([&] {
+            return pulse.sinkInputs().find("Korvel") == std::string::npos;
+        })) << "the stream stayed open with nothing to play";
     }
     // And opens again for the next file.
     pushFile(*audio, tone(200ms));
     audio->drain();
-    EXPECT_TRUE(waitFor([&] { return audio->pending() == 0us; }));
+    EXPECT_TRUE(waitUntil([&] { return audio->pending() == 0us; }));
     EXPECT_EQ(audio->state(), State::Ready);
 }
 
@@ -124,7 +118,7 @@ TEST_F(PulseOutputTest, AStoppedServerHoldsNeitherTheCallerNorTheEnd)
             audio = makeAudio();
             EXPECT_LT(Clock::now() - before, 1s) << "connecting held the caller";
         } else {
-            ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+            ASSERT_TRUE(waitUntil([&] { return audio->state() == State::Ready; }));
             pushFile(*audio, tone(500ms));
             pulse.freeze();
         }
@@ -136,9 +130,10 @@ TEST_F(PulseOutputTest, AStoppedServerHoldsNeitherTheCallerNorTheEnd)
             audio->drain();
             engineDone = true;
         });
-        EXPECT_TRUE(waitFor([&] { return audio->state() == State::Failed; },
-                            PulsePcmOutput::kStallTimeout + PulsePcmOutput::kConnectTimeout + 3s));
-        EXPECT_TRUE(waitFor([&] { return engineDone.load(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return audio->state() == State::Failed; },
+                      PulsePcmOutput::kStallTimeout + PulsePcmOutput::kConnectTimeout + 3s));
+        EXPECT_TRUE(waitUntil([&] { return engineDone.load(); }));
         engine.join();
         EXPECT_EQ(audio->pending(), 0us);
 
@@ -148,7 +143,7 @@ TEST_F(PulseOutputTest, AStoppedServerHoldsNeitherTheCallerNorTheEnd)
 
         pulse.thaw();
         audio = makeAudio();
-        EXPECT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+        EXPECT_TRUE(waitUntil([&] { return audio->state() == State::Ready; }));
     }
 }
 
@@ -157,22 +152,22 @@ TEST_F(PulseOutputTest, AStoppedServerHoldsNeitherTheCallerNorTheEnd)
 TEST_F(PulseOutputTest, AServerThatIsBackBringsTheStreamBack)
 {
     auto audio = makeAudio();
-    ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+    ASSERT_TRUE(waitUntil([&] { return audio->state() == State::Ready; }));
     pushFile(*audio, tone(1000ms));
     std::this_thread::sleep_for(100ms);
     pulse.stop();
-    EXPECT_TRUE(waitFor([&] { return audio->state() == State::Failed; }));
+    EXPECT_TRUE(waitUntil([&] { return audio->state() == State::Failed; }));
     EXPECT_EQ(PulsePcmOutput::probe(1000ms), Server::Absent);
     audio->reconnect();
-    EXPECT_TRUE(waitFor([&] { return audio->state() == State::Failed; }))
+    EXPECT_TRUE(waitUntil([&] { return audio->state() == State::Failed; }))
         << "connected to a server that is not there";
 
     ASSERT_TRUE(pulse.start());
     audio->reconnect();
-    ASSERT_TRUE(waitFor([&] { return audio->state() == State::Ready; }));
+    ASSERT_TRUE(waitUntil([&] { return audio->state() == State::Ready; }));
     pushFile(*audio, tone(300ms));
     audio->drain();
-    EXPECT_TRUE(waitFor([&] { return audio->pending() == 0us; }));
+    EXPECT_TRUE(waitUntil([&] { return audio->pending() == 0us; }));
     EXPECT_EQ(audio->state(), State::Ready);
 }
 
@@ -251,7 +246,7 @@ TEST_P(PulseOutputHeard, EverySampleIsHeardOnceAndInOrder)
     SinkReader reader(pulse.sinkFile());
     ASSERT_TRUE(reader.reading());
     GaplessAudio audio(std::make_unique<PulsePcmOutput>(), 100ms);
-    ASSERT_TRUE(waitFor([&] { return audio.state() == State::Ready; }));
+    ASSERT_TRUE(waitUntil([&] { return audio.state() == State::Ready; }));
 
     // Never 0, which is the silence around it; left and right apart, to show a swap.
     std::vector<int16_t> file(size_t(c.length.count()) * GaplessAudio::kRate / 1000 * 2);
@@ -268,7 +263,7 @@ TEST_P(PulseOutputHeard, EverySampleIsHeardOnceAndInOrder)
     }
     audio.drain();
     audio.idle();
-    ASSERT_TRUE(waitFor([&] { return audio.pending() == 0us; }));
+    ASSERT_TRUE(waitUntil([&] { return audio.pending() == 0us; }));
     std::this_thread::sleep_for(300ms); // the sink's own buffer
     const std::vector<int16_t> heard = reader.stop();
 

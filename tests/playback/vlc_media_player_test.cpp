@@ -31,13 +31,7 @@
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
 #include "support/widget_probes.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
-QT_END_NAMESPACE
+#include "support/qt_print.h"
 
 namespace {
 
@@ -76,7 +70,7 @@ protected:
     int waitForEnd()
     {
         const qsizetype before = ends->count();
-        if (ends->count() == before && !ends->wait(kEndTimeoutMs))
+        if (!waitUntil([&] { return ends->count() > before; }, kEndTimeoutMs))
             ADD_FAILURE() << "no end of stream for " << player->fileName().toStdString();
         return ends->count() > before ? ends->last().at(0).toInt() : -1;
     }
@@ -297,7 +291,8 @@ TEST_F(PlayerTest, AHugePlaylistEndsWithoutHoldingTheWindowOrItsMemory)
     // AddressSanitizer holds freed memory back on purpose, to catch its use.
     GTEST_SKIP() << "memory handed back is not measurable under AddressSanitizer";
 #endif
-    QTest::qWait(1500);
+    // The memory goes back a little after the end; the check below says whether it did.
+    static_cast<void>(waitUntil([&] { return residentMb() - before < 50.0; }, 1500));
     EXPECT_LT(residentMb() - before, 50.0) << "the expanded list is still held";
 }
 
@@ -321,7 +316,7 @@ TEST(PlayerOnTheNetwork, AStreamThatNeverAnswersEndsAsCannotPlay)
 
     player.setFileName(list);
 
-    ASSERT_TRUE(ends.wait(kEndTimeoutMs));
+    ASSERT_TRUE(ends.wait(scaled(kEndTimeoutMs)));
     EXPECT_EQ(ends.at(0).at(0).toInt(), 1);
     EXPECT_FALSE(held.isEmpty()) << "the engine never connected";
     EXPECT_TRUE(player.message().contains(QStringLiteral("応答がありません")))
@@ -343,7 +338,7 @@ TEST(PlayerWithoutEngine, SaysSoInTheAreaAndEndsTheEntry)
 
     player.setFileName(file.fileName());
 
-    ASSERT_TRUE(ends.wait(kEndTimeoutMs));
+    ASSERT_TRUE(ends.wait(scaled(kEndTimeoutMs)));
     EXPECT_EQ(ends.at(0).at(0).toInt(), 1);
     EXPECT_TRUE(player.message().contains(QStringLiteral("再生エンジンを起動できません")))
         << player.message().toStdString();
@@ -402,7 +397,7 @@ TEST_F(PlayerTest, TheLineOverTheStripNamesWhatPlays)
     EXPECT_TRUE(player->nowPlayingText().isEmpty()) << "gone at the end";
 
     player->setFileName(media->filePath("clip.avi"));
-    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+    ASSERT_TRUE(starts->wait(scaled(kEndTimeoutMs)));
     EXPECT_EQ(player->nowPlayingText(), QStringLiteral("再生中: clip.avi"));
     player->stop();
     EXPECT_TRUE(player->nowPlayingText().isEmpty()) << "gone at a stop";
@@ -456,7 +451,7 @@ TEST_F(PlayerTest, NextFileThenPlayStartsItOnce)
 TEST_F(PlayerTest, StopThenPlayStartsAgainFromTheBeginning)
 {
     player->setFileName(media->filePath("clip.avi"));
-    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+    ASSERT_TRUE(starts->wait(scaled(kEndTimeoutMs)));
 
     player->stop();
     EXPECT_FALSE(player->hasPicture());
@@ -483,7 +478,7 @@ TEST_F(PlayerTest, PlayAfterTheEndPlaysTheFileAgain)
 TEST_F(PlayerTest, CloseUnloadsAndReportsNoEnd)
 {
     player->setFileName(media->filePath("clip.avi"));
-    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+    ASSERT_TRUE(starts->wait(scaled(kEndTimeoutMs)));
 
     player->close();
 
@@ -548,7 +543,7 @@ TEST_F(PlayerTest, DisplaySizeHoldsWhilePlaying)
 {
     player->setDisplaySize(DisplaySize::Double);
     player->setFileName(media->filePath("clip.avi"));
-    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
+    ASSERT_TRUE(starts->wait(scaled(kEndTimeoutMs)));
     player->setDisplaySize(DisplaySize::FullScreen);
     EXPECT_EQ(player->displaySize(), DisplaySize::FullScreen);
     EXPECT_EQ(waitForEnd(), 0);
@@ -587,16 +582,27 @@ TEST_F(PlayerTest, PauseHoldsTheClockAndPlayPlaysOnWhileStopStaysAStop)
     QSignalSpy paused(player, &Player::pausedChanged);
 
     player->setFileName(film);
-    ASSERT_TRUE(starts->wait(kEndTimeoutMs));
-    ASSERT_TRUE(waitScaled([&] { return player->positionMs() > 200; }, 3000));
+    ASSERT_TRUE(starts->wait(scaled(kEndTimeoutMs)));
+    ASSERT_TRUE(waitUntil([&] { return player->positionMs() > 200; }, 3000));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("一時停止"));
 
     button->click();
     EXPECT_TRUE(player->isPaused());
     EXPECT_EQ(button->accessibleName(), QStringLiteral("再生"));
-    QTest::qWait(300); // the engine takes a moment to stand still
-    const qint64 held = player->positionMs();
-    QTest::qWait(700);
+    // The engine takes a moment to stand still: until its clock has held for longer than the
+    // quarter second in which it moves on while playing.
+    qint64 held = -1;
+    QElapsedTimer heldFor;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (player->positionMs() != held) {
+                held = player->positionMs();
+                heldFor.start();
+            }
+            return heldFor.elapsed() >= 400;
+        },
+        3000));
+    QTest::qWait(500); // a span in which a running clock would have moved on twice
     EXPECT_LE(player->positionMs() - held, 40) << "the clock stands while paused";
     EXPECT_EQ(ends->count(), 0);
 
@@ -604,7 +610,7 @@ TEST_F(PlayerTest, PauseHoldsTheClockAndPlayPlaysOnWhileStopStaysAStop)
     player->play();
     EXPECT_FALSE(player->isPaused());
     EXPECT_EQ(button->accessibleName(), QStringLiteral("一時停止"));
-    EXPECT_TRUE(waitScaled([&] { return player->positionMs() > held + 300; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return player->positionMs() > held + 300; }, 3000));
     EXPECT_EQ(starts->count(), 1);
 
     // Stop while paused is a stop: the next play starts from the beginning.
@@ -616,7 +622,7 @@ TEST_F(PlayerTest, PauseHoldsTheClockAndPlayPlaysOnWhileStopStaysAStop)
     EXPECT_EQ(button->accessibleName(), QStringLiteral("再生"));
     EXPECT_TRUE(button->isEnabled()) << "the file is still loaded";
     button->click();
-    ASSERT_TRUE(waitScaled([&] { return starts->count() == 2; }, kEndTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return starts->count() == 2; }, kEndTimeoutMs));
     EXPECT_LT(player->positionMs(), held);
     EXPECT_EQ(waitForEnd(), 0);
     EXPECT_EQ(paused.count(), 3) << "paused, played on, paused; the stop ended the last pause";
@@ -632,14 +638,14 @@ TEST_F(PlayerTest, AClickOnThePositionSliderSeeksToThatPoint)
     QSignalSpy seeked(player, &Player::seeked);
 
     player->setFileName(film);
-    ASSERT_TRUE(waitScaled([&] { return slider->isEnabled() && player->lengthMs() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return slider->isEnabled() && player->lengthMs() > 0; }, 5000));
     ASSERT_LT(player->positionMs(), 1500);
     QTest::mouseClick(slider, Qt::LeftButton, {},
                       QPoint(slider->width() * 3 / 4, slider->height() / 2));
 
     ASSERT_EQ(seeked.count(), 1);
     EXPECT_NEAR(seeked.at(0).at(0).toLongLong(), 3000, 300);
-    EXPECT_TRUE(waitScaled([&] { return player->positionMs() >= 2700; }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return player->positionMs() >= 2700; }, 2000))
         << "plays at " << player->positionMs();
     EXPECT_EQ(waitForEnd(), 0);
     EXPECT_EQ(starts->count(), 1);

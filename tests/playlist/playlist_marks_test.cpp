@@ -10,11 +10,7 @@
 
 #include "playlist/module1.h"
 #include "support/fakes.h"
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 static void PrintTo(RowMark mark, std::ostream *os)
 {

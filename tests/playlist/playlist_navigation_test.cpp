@@ -9,11 +9,7 @@
 #include "platform/platform_error.h"
 #include "playlist/module1.h"
 #include "support/fakes.h"
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 namespace {
 

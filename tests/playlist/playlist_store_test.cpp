@@ -8,11 +8,7 @@
 #include "platform/local_path.h"
 #include "playlist/module1.h"
 #include "support/fakes.h"
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qt_print.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "shell/qt/properties_window.h"
 #include "shell_fakes.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
     }
     bool waitForCalls(qsizetype count)
     {
-        return QTest::qWaitFor([&] { return service.received.size() >= count; }, 10000);
+        return waitUntil([&] { return service.received.size() >= count; }, 10000);
     }
 };
 
@@ -145,10 +146,10 @@ TEST_F(PropertiesOverBusTest, RefusalOrSilenceFallsBackToOwnWindow)
     makeCurrent(QStringLiteral("/m/a.mp3"));
     service.mode = FakeFileManager1Service::Mode::Refuse;
     command.fromMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shown.size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.shown.size() == 1; }, 10000));
     service.mode = FakeFileManager1Service::Mode::Silent;
     quick.fromToolbar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.shown.size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window.shown.size() == 2; }, 10000));
     EXPECT_EQ(window.shown, QStringList(2, QStringLiteral("/m/a.mp3")));
     EXPECT_EQ(service.received.size(), 2);
 }
@@ -244,7 +245,7 @@ TEST_F(OwnPropertiesWindowTest, ShowsFileAndMediaDetailsWithoutBlocking)
     const QString path = writeFile("-a 'b';\xff.wav", silentWav(8000, 2));
     makeCurrent(path);
     command.fromMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shownWindows().size() == 1; }, 10000));
     PropertiesWindow *window = shownWindows().at(0);
     EXPECT_TRUE(window->isWindow());
     EXPECT_TRUE(window->isVisible());
@@ -261,7 +262,7 @@ TEST_F(OwnPropertiesWindowTest, ShowsFileAndMediaDetailsWithoutBlocking)
         EXPECT_TRUE(labelTexts.contains(expected)) << qPrintable(expected);
 
     // The engine reads the file in the background; the window says so meanwhile.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return !valueOf(window->rows(), QStringLiteral("長さ")).isEmpty(); }, 20000))
         << qPrintable(valueOf(window->rows(), QStringLiteral("メディア情報")));
     const QList<PropertyRow> rows = window->rows();
@@ -290,7 +291,7 @@ TEST_F(OwnPropertiesWindowTest, ShowsFileAndMediaDetailsWithoutBlocking)
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return shown.isNull(); }, 5000));
 }
 
 TEST_F(OwnPropertiesWindowTest, EachCommandOpensItsOwnWindowAndClosingDeletesIt)
@@ -298,13 +299,13 @@ TEST_F(OwnPropertiesWindowTest, EachCommandOpensItsOwnWindowAndClosingDeletesIt)
     makeCurrent(writeFile("noise.mp3", QByteArray(5000, 'z')));
     command.fromMenu();
     command.fromToolbar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shownWindows().size() == 2; }, 10000));
     QPointer<PropertiesWindow> first = shownWindows().at(0);
     // Closed while the engine may still be reading: nothing may arrive afterwards.
     first->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }, 10000));
     PropertiesWindow *second = shownWindows().at(0);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             return valueOf(second->rows(), QStringLiteral("メディア情報")) !=
                    QStringLiteral("調べています…");
@@ -316,7 +317,7 @@ TEST_F(OwnPropertiesWindowTest, MissingFileShowsWhereItWas)
 {
     makeCurrent(dir.filePath(QStringLiteral("gone.mp3")));
     command.fromToolbar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindows().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return shownWindows().size() == 1; }, 10000));
     const QList<PropertyRow> rows = shownWindows().at(0)->rows();
     EXPECT_EQ(valueOf(rows, QStringLiteral("名前")), QStringLiteral("gone.mp3"));
     EXPECT_EQ(valueOf(rows, QStringLiteral("フォルダ")), dir.path());

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "main_window/qt/form1.h"
+#include "support/wait.h"
 
 /// A file manager on a bus connection of its own that takes every request.
 class AcceptingFileManager1 : public QObject {
@@ -99,7 +100,7 @@ TEST_F(Form1ShellTest, PropertiesFromMenuShortcutAndButtonOnlyWithCurrentEntry)
     menu("propaty");
     shortcut(Qt::Key_U);
     clickToolbar2(QStringLiteral("プロパティ"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.received.size() >= 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return service.received.size() >= 3; }, 10000));
     EXPECT_EQ(service.received, QStringList(3, QStringLiteral("file:///m/a%20b%3B%27c%27.mpg")));
     EXPECT_TRUE(messages.isEmpty());
 }

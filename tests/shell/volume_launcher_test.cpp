@@ -11,6 +11,7 @@
 #include "shell/qt/qt_program_launcher.h"
 #include "shell/volume_command.h"
 #include "shell_fakes.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     void setPath(const QStringList &dirs) { qputenv("PATH", QFile::encodeName(dirs.join(u':'))); }
     bool waitForLines(const QString &name, qsizetype count)
     {
-        return QTest::qWaitFor([&] { return markerLines(name).size() >= count; }, 10000);
+        return waitUntil([&] { return markerLines(name).size() >= count; }, 10000);
     }
 };
 

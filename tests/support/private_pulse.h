@@ -5,26 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "playback/pulse/pulse_pcm_output.h"
-
-namespace private_pulse_detail {
-inline bool waitFor(const std::function<bool()> &done,
-                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
-}
-} // namespace private_pulse_detail
+#include "support/wait.h"
 
 /// A PulseAudio server of our own, on a socket in a private folder: with a null sink, or
 /// with a pipe sink that writes what is heard (44.1 kHz, 16-bit stereo) to sinkFile().
@@ -77,8 +65,7 @@ public:
                    "--use-pid-file=no", "--log-level=error", "-F", file.c_str(), nullptr);
             _exit(127);
         }
-        return m_pid > 0 &&
-               private_pulse_detail::waitFor([&] { return access(socket().c_str(), F_OK) == 0; }) &&
+        return m_pid > 0 && waitUntil([&] { return access(socket().c_str(), F_OK) == 0; }) &&
                PulsePcmOutput::probe(std::chrono::milliseconds(3000)) ==
                    PulsePcmOutput::Server::Answers;
     }
