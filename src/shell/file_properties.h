@@ -3,34 +3,14 @@
 #include <QList>
 #include <QString>
 
+#include "playback/media_probe_port.h"
+
 /// One line of the properties window: a label and its value.
 struct PropertyRow {
     QString label;
     QString value;
 
     bool operator==(const PropertyRow &) const = default;
-};
-
-/// What the media engine found out about a file.
-struct MediaDetails {
-    struct AudioTrack {
-        QString codec;
-        int rate = 0; // samples per second; 0 when unknown
-        int channels = 0;
-    };
-    struct VideoTrack {
-        QString codec;
-        int width = 0; // pixels; 0 when unknown
-        int height = 0;
-    };
-
-    bool parsed = false; // false when the engine could not read the file
-    bool gaveUp = false; // the file was too large or took too long to read: nothing is known
-    qint64 durationMs = -1;
-    QList<AudioTrack> audio;
-    QList<VideoTrack> video;
-    qint64 bitRate = 0;    // bits per second over all streams; 0 when unknown
-    int playlistItems = 0; // entries of a playlist file (.asx, .wax, .ram); 0 otherwise
 };
 
 /// Name, folder, size, type and modified date of the file at path (a path as kept by the

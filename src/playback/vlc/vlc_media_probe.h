@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include "shell/media_probe_port.h"
+#include "playback/media_probe_port.h"
 
 struct libvlc_instance_t;
 struct libvlc_media_t;

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "shell/file_properties.h"
-#include "shell/media_probe_port.h"
+#include "playback/media_probe_port.h"
 #include "shell/properties_window_port.h"
 
 class QFormLayout;

@@ -5,7 +5,29 @@
 
 #include <QString>
 
-#include "shell/file_properties.h"
+#include <QList>
+
+/// What the media engine found out about a file.
+struct MediaDetails {
+    struct AudioTrack {
+        QString codec;
+        int rate = 0; // samples per second; 0 when unknown
+        int channels = 0;
+    };
+    struct VideoTrack {
+        QString codec;
+        int width = 0; // pixels; 0 when unknown
+        int height = 0;
+    };
+
+    bool parsed = false; // false when the engine could not read the file
+    bool gaveUp = false; // the file was too large or took too long to read: nothing is known
+    qint64 durationMs = -1;
+    QList<AudioTrack> audio;
+    QList<VideoTrack> video;
+    qint64 bitRate = 0;    // bits per second over all streams; 0 when unknown
+    int playlistItems = 0; // entries of a playlist file (.asx, .wax, .ram); 0 otherwise
+};
 
 /// One reading of a media file's details by the media engine.
 class MediaProbe {
