@@ -51,6 +51,10 @@ QString cannotPlayMessage(const QString &path, MediaProblem problem)
         reason = QStringLiteral("配信元から応答がありません");
         advice = QStringLiteral("ネットワークと配信元を確かめてください。");
         break;
+    case MediaProblem::Stalled:
+        reason = QStringLiteral("再生が進みません");
+        advice = QStringLiteral("ファイルや配信元を確かめてください。");
+        break;
     case MediaProblem::TooManyItems:
         reason = QStringLiteral("項目が多すぎます");
         advice = QStringLiteral("プレイリストを分けてください。");

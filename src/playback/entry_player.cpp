@@ -16,6 +16,11 @@ EntryPlayer::EntryPlayer(EntryEnginePort &engine, const Limits &limits, QObject 
 {
     m_tailWait.setSingleShot(true);
     m_answerWait.setSingleShot(true);
+    m_stallWait.setSingleShot(true);
+    connect(&m_stallWait, &QTimer::timeout, this, [this] {
+        if (m_state == State::Running && m_startAnnounced && !m_paused)
+            itemFinished(MediaProblem::Stalled, {});
+    });
     connect(&m_tailWait, &QTimer::timeout, this, [this] {
         if (m_state == State::Running && !m_engine.play())
             itemFinished(MediaProblem::Undecodable, {});
@@ -201,6 +206,7 @@ void EntryPlayer::queueListed(const ItemEnd &end)
 void EntryPlayer::itemFinished(MediaProblem failure, const ItemEnd &end)
 {
     m_answerWait.stop();
+    m_stallWait.stop();
     m_endedNaturally = failure == MediaProblem::None;
     // An item without video that ended before its clock ticked still takes down a picture
     // held over from the item before.
@@ -297,6 +303,8 @@ void EntryPlayer::stopEngine(bool keepPicture)
     m_engine.stop();
     m_tailWait.stop();
     m_answerWait.stop();
+    m_stallWait.stop();
+    m_paused = false;
     ++m_token;
     m_pictureHeldOver = false;
     if (!keepPicture)
@@ -342,6 +350,8 @@ void EntryPlayer::onClockTicked(qint64 timeMs)
 {
     if (m_state != State::Running)
         return;
+    if (timeMs != m_timeMs && m_startAnnounced && !m_paused)
+        m_stallWait.start(m_limits.stallWait);
     m_timeMs = timeMs;
     // Playing has begun: a picture held over from the last item goes unless this one brings
     // video of its own.
@@ -387,6 +397,8 @@ void EntryPlayer::announceStart()
         return;
     m_startAnnounced = true;
     m_answerWait.stop();
+    if (!m_paused)
+        m_stallWait.start(m_limits.stallWait);
     emit started();
 }
 
@@ -412,4 +424,13 @@ QString EntryPlayer::keyOf(const MediaAddress &item)
     return item.kind == MediaAddress::Kind::Local
                ? QStringLiteral("file:") + QDir::cleanPath(item.text)
                : item.text;
+}
+
+void EntryPlayer::onPaused(bool paused)
+{
+    m_paused = paused;
+    if (paused)
+        m_stallWait.stop();
+    else if (m_state == State::Running && m_startAnnounced)
+        m_stallWait.start(m_limits.stallWait);
 }

@@ -46,6 +46,9 @@ public:
         int maxDepth = 8;
         /// How long a network item may take to start sending.
         std::chrono::milliseconds networkWait{15000};
+        /// How long an item that started may go without its clock moving (a stream that
+        /// sends nothing more, a file the engine is stuck in) before it is passed over.
+        std::chrono::milliseconds stallWait{15000};
     };
 
     explicit EntryPlayer(EntryEnginePort &engine, QObject *parent = nullptr);
@@ -83,6 +86,8 @@ public:
     /// Our stream has failed: an item whose sound went there goes on through the engine's
     /// own output from where it was.
     void onStreamLost();
+    /// The player paused the item or played it on: a pause is no stall.
+    void onPaused(bool paused);
 
 signals:
     /// The entry ended: 0 after something of it played, 1 when it could not be played.
@@ -135,6 +140,8 @@ private:
     quint64 m_token = 0;
     QTimer m_tailWait;   // a delayed start behind a tail still sounding in our stream
     QTimer m_answerWait; // a network item that does not start sending
+    QTimer m_stallWait;  // an item that started and stands still
+    bool m_paused = false;
 
     // Per entry.
     std::deque<Pending> m_pending;

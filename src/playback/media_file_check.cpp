@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/local_path.h"
+#include "playback/media_types.h"
 
 MediaProblem checkMediaFile(const QString &path)
 {
@@ -19,5 +20,7 @@ MediaProblem checkMediaFile(const QString &path)
         return MediaProblem::Unreadable;
     if (st.st_size == 0)
         return MediaProblem::Empty;
+    if (st.st_size > kMaxPlaylistBytes && isPlaylistFile(path))
+        return MediaProblem::TooManyItems;
     return MediaProblem::None;
 }

@@ -22,12 +22,19 @@ enum class MediaProblem {
     RefusedAddress,
     /// A network item that did not start sending within the wait.
     NoAnswer,
+    /// An item that started, then made no progress (its clock stood still) for too long.
+    Stalled,
     /// A playlist that lists more items than one entry may open.
     TooManyItems,
     /// The media engine itself could not start.
     EngineUnavailable,
 };
 
+/// A playlist file larger than this is refused unread: it could not list fewer items than
+/// one entry may open, and reading it would hold the engine and its memory for nothing.
+inline constexpr qint64 kMaxPlaylistBytes = 4 * 1024 * 1024;
+
 /// Looks at path without opening it (only its status), so that a named pipe or a device
-/// can never block the caller. None when the engine may try it.
+/// can never block the caller. None when the engine may try it; TooManyItems for a playlist
+/// file over kMaxPlaylistBytes.
 MediaProblem checkMediaFile(const QString &path);

@@ -185,6 +185,7 @@ void Player::pause()
         return;
     m_engine.setPaused(true);
     m_pausedItem = m_item;
+    m_entry->onPaused(true);
     refreshNowPlaying(false);
     emit pausedChanged(true);
     emit stateChanged();
@@ -197,6 +198,7 @@ void Player::resume()
         return;
     m_engine.setPaused(false);
     m_pausedItem.reset();
+    m_entry->onPaused(false);
     refreshNowPlaying(false);
     emit pausedChanged(false);
     emit stateChanged();

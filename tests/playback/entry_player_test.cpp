@@ -120,7 +120,8 @@ protected:
     QTemporaryDir dir;
     FakeEngine engine;
     EntryPlayer entry{engine,
-                      EntryPlayer::Limits{.maxItems = 50, .maxDepth = 8, .networkWait = 100ms}};
+                      EntryPlayer::Limits{
+                          .maxItems = 50, .maxDepth = 8, .networkWait = 100ms, .stallWait = 150ms}};
     std::unique_ptr<QSignalSpy> ends;
     std::unique_ptr<QSignalSpy> starts;
 };
@@ -141,6 +142,59 @@ TEST_F(EntryTest, PlaylistItemsPlayInOrderWithNestedListsInTheirPlace)
     EXPECT_EQ(lastResult(), 0);
     EXPECT_EQ(starts->count(), 3); // the playlists themselves never start
     EXPECT_EQ(engine.listLimit, 51);
+}
+
+TEST_F(EntryTest, AnItemWhoseClockStandsStillIsPassedOverButAPauseIsNoStall)
+{
+    const QString list = file("list.asx"), stuck = file("stuck.mpg"), next = file("next.mp3");
+    entry.setFileName(list);
+    lists({uri(stuck), uri(next)});
+    entry.onPlaying();
+    entry.onStreamFound(true);
+    // Ticking keeps it going; a pause holds the watch however long it lasts.
+    for (int t = 1; t <= 4; ++t) {
+        entry.onClockTicked(t * 100);
+        QTest::qWait(60);
+    }
+    entry.onPaused(true);
+    QTest::qWait(400);
+    EXPECT_EQ(engine.openedTexts(), QStringList({list, stuck})) << "paused, not stalled";
+    entry.onPaused(false);
+    // Then nothing moves: the next item takes over, and the entry still plays.
+    ASSERT_TRUE(waitUntil([&] { return engine.openedTexts().size() == 3; }, 2000));
+    EXPECT_EQ(engine.openedTexts().last(), next);
+    playsThrough();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lastResult(), 0);
+
+    // A file alone that stands still ends as cannot play, saying so.
+    entry.setFileName(stuck);
+    entry.onPlaying();
+    entry.onStreamFound(true);
+    ASSERT_TRUE(waitUntil([&] { return ends->count() == 2; }, 2000));
+    EXPECT_EQ(lastResult(), 1);
+    EXPECT_EQ(entry.problem(), MediaProblem::Stalled);
+    EXPECT_TRUE(entry.message().contains(QStringLiteral("再生が進みません")));
+}
+
+TEST_F(EntryTest, APlaylistFileTooLargeToListFewEnoughItemsIsRefusedUnread)
+{
+    const QString big = dir.filePath("big.ram");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxPlaylistBytes + 1));
+    }
+    const QString list = file("list.asx");
+    entry.setFileName(big);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(entry.problem(), MediaProblem::TooManyItems);
+    EXPECT_TRUE(engine.opened.empty()) << "never handed to the engine";
+    // Nor when a playlist lists it.
+    entry.setFileName(list);
+    lists({uri(big)});
+    ASSERT_TRUE(waitUntil([&] { return ends->count() == 2; }, 2000));
+    EXPECT_EQ(engine.openedTexts(), QStringList({list}));
 }
 
 TEST_F(EntryTest, EachAddressPlaysOnceSoSelfListingPlaylistsEnd)
