@@ -79,6 +79,8 @@ void EntryPlayer::startEntry()
     m_pending.clear();
     m_seen.clear();
     m_opened = 0;
+    m_listed = 0;
+    m_failedRun = 0;
     m_depth = 0;
     m_anyItemPlayed = false;
     m_wasPlaylist = false;
@@ -156,7 +158,8 @@ bool EntryPlayer::openNextItem()
         m_depth = next.depth;
         m_streamRefused = false;
         if (next.item.kind == MediaAddress::Kind::Refused) {
-            m_lastProblem = MediaProblem::RefusedAddress;
+            if (!itemFailed(MediaProblem::RefusedAddress))
+                break;
             continue;
         }
         if (next.item.kind == MediaAddress::Kind::Local) {
@@ -164,7 +167,8 @@ bool EntryPlayer::openNextItem()
             // then block the UI thread: check local items as the file itself was checked.
             const MediaProblem problem = checkMediaFile(next.item.text);
             if (problem != MediaProblem::None) {
-                m_lastProblem = problem;
+                if (!itemFailed(problem))
+                    break;
                 continue;
             }
         }
@@ -174,7 +178,8 @@ bool EntryPlayer::openNextItem()
         }
         if (openItem(next.item))
             return true;
-        m_lastProblem = MediaProblem::Undecodable;
+        if (!itemFailed(MediaProblem::Undecodable))
+            break;
     }
     m_pending.clear();
     return false;
@@ -183,7 +188,9 @@ bool EntryPlayer::openNextItem()
 void EntryPlayer::queueListed(const ItemEnd &end)
 {
     m_wasPlaylist = true;
-    if (end.listedTotal > m_limits.maxItems) {
+    // Counted across the nesting: lists of lists must not read without end.
+    m_listed += end.listedTotal;
+    if (end.listedTotal > m_limits.maxItems || m_listed > m_limits.maxItems + 1) {
         m_tooMany = true;
         return;
     }
@@ -203,6 +210,12 @@ void EntryPlayer::queueListed(const ItemEnd &end)
     m_pending.insert(m_pending.begin(), items.begin(), items.end());
 }
 
+bool EntryPlayer::itemFailed(MediaProblem problem)
+{
+    m_lastProblem = problem;
+    return ++m_failedRun < m_limits.maxFailedInRow;
+}
+
 void EntryPlayer::itemFinished(MediaProblem failure, const ItemEnd &end)
 {
     m_answerWait.stop();
@@ -218,17 +231,18 @@ void EntryPlayer::itemFinished(MediaProblem failure, const ItemEnd &end)
         // A playlist file ends at once, having listed its items: play them in its place.
         queueListed(end);
     } else if (failure != MediaProblem::None) {
-        m_lastProblem = failure;
+        itemFailed(failure);
     } else if (m_streams == 0) {
         // An end without a single stream is a file the engine could not make sense of
         // (random bytes, text): it reports no error for those.
-        m_lastProblem = MediaProblem::Undecodable;
+        itemFailed(MediaProblem::Undecodable);
     } else if (!end.decoded) {
-        m_lastProblem = MediaProblem::NothingDecoded;
+        itemFailed(MediaProblem::NothingDecoded);
     } else {
         m_anyItemPlayed = true;
+        m_failedRun = 0;
     }
-    if (!m_tooMany && openNextItem())
+    if (!m_tooMany && m_failedRun < m_limits.maxFailedInRow && openNextItem())
         return;
     entryFinished();
 }

@@ -44,6 +44,9 @@ public:
         int maxItems = 10000;
         /// Playlists within playlists, at most this deep.
         int maxDepth = 8;
+        /// After this many items in a row that could not be played, the entry gives up on
+        /// the rest: a list of dead addresses must not hold the player for long.
+        int maxFailedInRow = 20;
         /// How long a network item may take to start sending.
         std::chrono::milliseconds networkWait{15000};
         /// How long an item that started may go without its clock moving (a stream that
@@ -114,6 +117,8 @@ private:
     bool openNextItem();
     SoundRoute routeFor(const MediaAddress &item) const;
     void queueListed(const ItemEnd &end);
+    /// An item could not be played for problem; false once too many in a row failed.
+    bool itemFailed(MediaProblem problem);
     void itemFinished(MediaProblem failure, const ItemEnd &end);
     void entryFinished();
     void failLater(MediaProblem problem);
@@ -147,6 +152,8 @@ private:
     std::deque<Pending> m_pending;
     QSet<QString> m_seen; // addresses opened or queued
     int m_opened = 0;
+    int m_listed = 0;    // addresses listed by the entry's playlists, nested ones included
+    int m_failedRun = 0; // items in a row that could not be played
     bool m_anyItemPlayed = false;
     bool m_wasPlaylist = false;
     bool m_tooMany = false;

@@ -197,6 +197,58 @@ TEST_F(EntryTest, APlaylistFileTooLargeToListFewEnoughItemsIsRefusedUnread)
     EXPECT_EQ(engine.openedTexts(), QStringList({list}));
 }
 
+TEST_F(EntryTest, ARunOfItemsThatAllFailEndsTheEntryEarly)
+{
+    const QString list = file("list.asx"), good = file("good.mp3");
+    const auto dead = [](int from, int count) {
+        QList<QByteArray> addresses;
+        for (int i = from; i < from + count; ++i)
+            addresses << "pulse://dead" + QByteArray::number(i);
+        return addresses;
+    };
+    // 19 in a row still lets the next one play.
+    entry.setFileName(list);
+    lists(dead(0, 19) << uri(good));
+    EXPECT_EQ(engine.openedTexts(), QStringList({list, good}));
+    playsThrough();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lastResult(), 0);
+
+    // The 20th gives up on the rest, with the reason of the last.
+    engine.opened.clear();
+    entry.setFileName(list);
+    lists(dead(0, 25) << uri(good));
+    ASSERT_TRUE(waitUntil([&] { return ends->count() == 2; }, 2000));
+    EXPECT_EQ(engine.openedTexts(), QStringList({list}));
+    EXPECT_EQ(lastResult(), 1);
+    EXPECT_EQ(entry.problem(), MediaProblem::RefusedAddress);
+}
+
+TEST_F(EntryTest, ListsOfListsReadNoMoreAddressesThanOneEntryMayOpen)
+{
+    // The limit here is 50 items: a list of three lists, two of which list 25, reads 53.
+    const QString top = file("top.asx");
+    QList<QByteArray> inner;
+    for (int i = 0; i < 3; ++i)
+        inner << uri(file(QStringLiteral("inner%1.asx").arg(i)));
+    const auto items = [&](int list) {
+        QList<QByteArray> addresses;
+        for (int i = 0; i < 25; ++i)
+            addresses << uri(file(QStringLiteral("%1-%2.mp3").arg(list).arg(i)));
+        return addresses;
+    };
+    entry.setFileName(top);
+    lists(inner);
+    lists(items(0));
+    for (int i = 0; i < 25; ++i)
+        playsThrough();
+    lists(items(1));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lastResult(), 1);
+    EXPECT_EQ(entry.problem(), MediaProblem::TooManyItems);
+    EXPECT_EQ(engine.opened.size(), 28u) << "the top list, two inner lists and 25 items";
+}
+
 TEST_F(EntryTest, EachAddressPlaysOnceSoSelfListingPlaylistsEnd)
 {
     const QString self = file("self.asx"), other = file("other.asx"), a = file("a.mp3");
