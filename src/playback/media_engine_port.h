@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 
 #include "playback/media_address.h"
 
@@ -115,6 +116,8 @@ public:
     virtual void setVolume(int volume, bool muted) = 0;
     /// The picture's scale: 1 natural size, 0 fitted to the window.
     virtual void setScale(double scale) = 0;
+    /// The size of the item's picture in pixels; empty while none is shown.
+    virtual QSize videoSize() const = 0;
 
     /// Whether the sound server answers now (asks it, within a short wait).
     virtual SoundServer soundServer() = 0;

@@ -63,7 +63,13 @@ public:
         p.m_entry->onPlaying();
     }
     void onStreamFound(bool video) override { p.m_entry->onStreamFound(video); }
-    void onVideoOutputs(int count) override { p.m_entry->onVideoOutputs(count); }
+    void onVideoOutputs(int count) override
+    {
+        // A new picture may not fit where the last one did.
+        p.m_videoSize = count > 0 ? p.m_engine.videoSize() : QSize();
+        p.applyScale();
+        p.m_entry->onVideoOutputs(count);
+    }
     void onClockTicked(qint64 timeMs) override
     {
         emit p.timesChanged(timeMs, p.m_lengthMs);
@@ -151,11 +157,34 @@ void Player::setDisplaySize(DisplaySize size)
             QStringLiteral("display size %1 is not 0 to 3").arg(static_cast<int>(size)));
     const DisplaySize old = m_displaySize;
     m_displaySize = size;
-    m_engine.setScale(scaleForDisplaySize(size));
+    applyScale();
     const bool wasFull = old == DisplaySize::FullScreen;
     const bool isFull = size == DisplaySize::FullScreen;
     if (wasFull != isFull)
         emit fullScreenChanged(isFull);
+}
+
+void Player::setViewSize(const QSize &size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    applyScale();
+}
+
+double Player::scaleFor(DisplaySize size, const QSize &video, const QSize &view)
+{
+    const double scale = scaleForDisplaySize(size);
+    if (scale == 0.0 || video.isEmpty() || view.isEmpty())
+        return scale;
+    const bool fits =
+        video.width() * scale <= view.width() && video.height() * scale <= view.height();
+    return fits ? scale : 0.0;
+}
+
+void Player::applyScale()
+{
+    m_engine.setScale(scaleFor(m_displaySize, m_videoSize, m_viewSize));
 }
 
 Player::State Player::state() const

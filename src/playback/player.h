@@ -65,6 +65,12 @@ public:
     void close() override;
     void setDisplaySize(DisplaySize size) override;
     DisplaySize displaySize() const override { return m_displaySize; }
+    /// The room the picture has, in pixels: a size at which the picture would not fit shows
+    /// it whole instead, as large as fits.
+    void setViewSize(const QSize &size);
+    /// The scale the picture is shown at for size, a picture of video in a view of view:
+    /// the size's own where it fits, else 0 (fitted to the view, whole and in its aspect).
+    static double scaleFor(DisplaySize size, const QSize &video, const QSize &view);
 
     State state() const;
     /// The loaded file's path; empty when nothing is loaded.
@@ -169,12 +175,15 @@ private:
     void itemOpened();
     void itemStopped();
     void releaseMemorySoon();
+    void applyScale();
 
     MediaEnginePort &m_engine;
     const Options m_options;
     std::unique_ptr<EngineSide> m_side;
 
     DisplaySize m_displaySize = DisplaySize::Default;
+    QSize m_viewSize;
+    QSize m_videoSize;
     int m_volume = kMaxVolume;
     bool m_muted = false;
 

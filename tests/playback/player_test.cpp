@@ -19,7 +19,6 @@
 #include "support/qt_print.h"
 #include "support/wait.h"
 
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -54,6 +53,7 @@ public:
         ++volumeCalls;
     }
     void setScale(double s) override { scale = s; }
+    QSize videoSize() const override { return picture; }
     SoundServer soundServer() override { return server; }
     bool hasSoundCard() const override { return card; }
     bool setSoundOutput(SoundOutput o) override
@@ -91,6 +91,7 @@ public:
     bool muted = false;
     int volumeCalls = 0;
     double scale = -1;
+    QSize picture;
     SoundServer server = SoundServer::Answers;
     bool card = false;
     bool outputOpens = true;
@@ -452,6 +453,43 @@ TEST_F(PlayerRules, DisplaySizesScaleThePictureAndOnlyCrossingFullScreenIsTold)
     EXPECT_THROW(player.setDisplaySize(static_cast<DisplaySize>(4)), PlatformError);
     EXPECT_THROW(player.setDisplaySize(static_cast<DisplaySize>(-1)), PlatformError);
     EXPECT_EQ(player.displaySize(), DisplaySize::Default) << "a refused value changes nothing";
+}
+
+TEST_F(PlayerRules, ASizeAtWhichThePictureWouldNotFitShowsItWholeAsLargeAsFits)
+{
+    const struct {
+        DisplaySize size;
+        QSize video;
+        QSize view;
+        double scale;
+    } cases[] = {
+        {DisplaySize::Default, {640, 360}, {700, 400}, 1.0},
+        {DisplaySize::Default, {640, 360}, {520, 400}, 0.0}, // would be cut at the sides
+        {DisplaySize::Double, {320, 240}, {640, 480}, 2.0},  // exactly fits
+        {DisplaySize::Double, {640, 360}, {900, 620}, 0.0},
+        {DisplaySize::Half, {640, 360}, {300, 400}, 0.0},
+        {DisplaySize::Half, {640, 360}, {320, 180}, 0.5},
+        {DisplaySize::FullScreen, {640, 360}, {100, 100}, 0.0},
+        {DisplaySize::Double, {}, {100, 100}, 2.0}, // no picture yet: the size's own
+        {DisplaySize::Double, {640, 360}, {}, 2.0}, // no room known yet
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(Player::scaleFor(c.size, c.video, c.view), c.scale)
+            << static_cast<int>(c.size) << " " << c.video.width() << "x" << c.video.height()
+            << " in " << c.view.width() << "x" << c.view.height();
+
+    // The player tells the engine again when the room or the picture changes.
+    player.setViewSize({800, 600});
+    player.setDisplaySize(DisplaySize::Double);
+    playing();
+    engine.picture = QSize(640, 360);
+    engine.listener->onVideoOutputs(1);
+    EXPECT_DOUBLE_EQ(engine.scale, 0.0);
+    player.setViewSize({1400, 800});
+    EXPECT_DOUBLE_EQ(engine.scale, 2.0);
+    engine.listener->onVideoOutputs(0);
+    player.setViewSize({300, 200});
+    EXPECT_DOUBLE_EQ(engine.scale, 2.0) << "no picture to fit";
 }
 
 } // namespace

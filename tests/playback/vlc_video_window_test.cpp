@@ -234,7 +234,8 @@ TEST_F(VideoWindow, ADoubleClickOnThePictureAsksForFullScreen)
     QTest::mouseClick(area, Qt::LeftButton);
 
     EXPECT_EQ(asks.count(), 1) << "the left button's double-click alone";
-    EXPECT_EQ(player.displaySize(), DisplaySize::Default) << "the window decides; the player alone stays";
+    EXPECT_EQ(player.displaySize(), DisplaySize::Default)
+        << "the window decides; the player alone stays";
 }
 
 // Software OpenGL (Mesa's llvmpipe) costs over 50 MB and more CPU than plain X11 drawing:
@@ -309,9 +310,9 @@ void PrintTo(const SizeCase &c, std::ostream *out)
 struct VideoWindowSizes : VideoWindow, testing::WithParamInterface<SizeCase> {};
 
 // Clips one after another, as endless play sends them: each is drawn at its own size times
-// the factor in force, not at the size of the one before, and no frame drawn before the engine
-// placed the picture stays beside it (the lit span would grow). No size is set for 0, so that
-// the natural size holds from the first video on.
+// the factor in force (or whole, as large as fits, where that would not fit), not at the size of
+// the one before, and no frame drawn before the engine placed the picture stays beside it (the lit
+// span would grow). No size is set for 0, so that the natural size holds from the first video on.
 TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
 {
     const SizeCase &c = GetParam();
@@ -342,8 +343,11 @@ TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
     for (int i = 0; i < paths.size(); ++i) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return starts.size() > i; }, kTimeoutMs));
         ASSERT_EQ(player.nowPlaying(), paths.at(i));
-        // A picture larger than the area is cropped by it.
-        const QSize expected = (c.clips[i].size * c.factor).boundedTo(area->size());
+        // A picture larger than the area is shown whole, as large as fits, never cut.
+        const QSize scaled = c.clips[i].size * c.factor;
+        const QSize expected = scaled.width() <= area->width() && scaled.height() <= area->height()
+                                   ? scaled
+                                   : c.clips[i].size.scaled(area->size(), Qt::KeepAspectRatio);
         EXPECT_TRUE(eventually([&] { return near(pictureSize(area), expected); }))
             << "clip " << i << " drawn at " << text(pictureSize(area)) << ", expected "
             << text(expected);

@@ -131,6 +131,10 @@ bool VideoArea::eventFilter(QObject *watched, QEvent *event)
         fitToVisiblePart();
     if (watched == m_picture) {
         switch (event->type()) {
+        case QEvent::Resize:
+            // The engine draws in device pixels.
+            m_player.setViewSize(m_picture->size() * m_picture->devicePixelRatio());
+            break;
         case QEvent::MouseMove:
             m_controls->pointerAt(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             break;

@@ -277,6 +277,14 @@ void VlcEngine::setScale(double scale)
         libvlc_video_set_scale(m_player.get(), static_cast<float>(scale));
 }
 
+QSize VlcEngine::videoSize() const
+{
+    unsigned width = 0, height = 0;
+    if (!m_player || libvlc_video_get_size(m_player.get(), 0, &width, &height) != 0)
+        return {};
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
 SoundServer VlcEngine::soundServer()
 {
     switch (PulsePcmOutput::probe(kServerProbe)) {

@@ -54,6 +54,7 @@ public:
     void setPosition(double position) override;
     void setVolume(int volume, bool muted) override;
     void setScale(double scale) override;
+    QSize videoSize() const override;
     SoundServer soundServer() override;
     bool hasSoundCard() const override;
     bool setSoundOutput(SoundOutput output) override;
