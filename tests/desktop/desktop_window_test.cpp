@@ -247,6 +247,35 @@ TEST_F(DesktopWindow, ADropOnAFullPlaylistIsToldAsTheAddCommandsTellIt)
     EXPECT_EQ(form.module1().entry(Module1::kMaxEntries), files->album + "/2.mp3");
 }
 
+// Many files dropped below a list that is already long join out of sight unless the list
+// moves to them: the first new row comes to the top.
+TEST_F(DesktopWindow, ADropOfManyFilesShowsTheFirstNewRow)
+{
+    for (int i = 1; i <= 50; ++i)
+        form.module1().ListAddFile(QStringLiteral("/m/%1.mp3").arg(i));
+    QTemporaryDir many;
+    ASSERT_TRUE(many.isValid());
+    QList<QUrl> dropped;
+    for (int i = 1; i <= 300; ++i) {
+        QFile file(many.filePath(QStringLiteral("%1.mp3").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        dropped << QUrl::fromLocalFile(file.fileName());
+    }
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls(dropped);
+    QWidget *on = list1()->viewport();
+    QDragEnterEvent enter(on->rect().center(), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(on->rect().center()), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(on, &drop);
+    QTRY_COMPARE(form.module1().fileCount(), 350);
+    QTRY_COMPARE(list1()->indexAt(QPoint(2, 2)).row(), 50);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
 // ---- The window on the session bus -------------------------------------------------------
 
 /// The window serving on the private session bus as the program's start sets it up.
