@@ -435,11 +435,14 @@ class ChangeLog : public QObject {
     Q_OBJECT
 public:
     QStringList statuses;
+    QList<double> volumes;
 public slots:
     void onChanged(const QString &, const QVariantMap &values, const QStringList &)
     {
         if (values.contains(QStringLiteral("PlaybackStatus")))
             statuses << values.value(QStringLiteral("PlaybackStatus")).toString();
+        if (values.contains(QStringLiteral("Volume")))
+            volumes << values.value(QStringLiteral("Volume")).toDouble();
     }
 };
 
@@ -460,6 +463,31 @@ TEST_F(WindowOnTheBus, TheWindowsOwnButtonsAreSignalledToTheDesktop)
         if (action->text() == QStringLiteral("停止"))
             action->trigger();
     QTRY_COMPARE(log.statuses, (QStringList{"Playing", "Stopped"}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("widget"));
+}
+
+// The media widget's volume is the player's own: set from either side, told to the other.
+TEST_F(WindowOnTheBus, TheVolumeIsThePlayersBothWays)
+{
+    QDBusConnection client =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("widget"));
+    ChangeLog log;
+    ASSERT_TRUE(client.connect(MprisService::kServiceName, MprisService::kObjectPath,
+                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                               QStringLiteral("PropertiesChanged"), &log,
+                               SLOT(onChanged(QString, QVariantMap, QStringList))));
+    form.player().setVolume(60);
+    EXPECT_DOUBLE_EQ(playerProperty(QStringLiteral("Volume")).toDouble(), 0.6);
+    QTRY_COMPARE(log.volumes, QList<double>{0.6});
+
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        MprisService::kServiceName, MprisService::kObjectPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set << kPlayer << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.2));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(set, QDBus::BlockWithGui, 5000);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    EXPECT_EQ(form.player().volume(), 20);
+    QTRY_COMPARE(log.volumes, (QList<double>{0.6, 0.2}));
     QDBusConnection::disconnectFromBus(QStringLiteral("widget"));
 }
 
