@@ -33,12 +33,13 @@ export DEBIAN_FRONTEND=noninteractive
 trap '"${sudo[@]}" apt-get remove -y -qq korvel >/dev/null' EXIT
 echo "Installed $deb"
 # Where a desktop's menu finds the program and its icon.
-for f in /usr/bin/korvel /usr/share/applications/korvel.desktop \
-    /usr/share/icons/hicolor/48x48/apps/korvel.png /usr/share/icons/hicolor/scalable/apps/korvel.svg \
-    /usr/share/metainfo/korvel.metainfo.xml /usr/share/man/man1/korvel.1.gz; do
+for f in /usr/bin/korvel /usr/share/applications/org.korvel.Korvel.desktop \
+    /usr/share/icons/hicolor/48x48/apps/org.korvel.Korvel.png \
+    /usr/share/icons/hicolor/scalable/apps/org.korvel.Korvel.svg \
+    /usr/share/metainfo/org.korvel.Korvel.metainfo.xml /usr/share/man/man1/korvel.1.gz; do
     [ -f "$f" ] || { echo "$f is missing after installing"; exit 1; }
 done
-desktop-file-validate /usr/share/applications/korvel.desktop
+desktop-file-validate /usr/share/applications/org.korvel.Korvel.desktop
 
 # The installed program, on a private X server and a private session bus so that a Korvel
 # already running on this desktop is neither reached nor disturbed.

@@ -34,13 +34,18 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 playlist beside the video, with menus, two toolbars and a status bar,
 all in Japanese. It plays MPEG, AVI, ASF/WMA, QuickTime, AIFF, AU,
 RealMedia, MP3 and MIDI files and .asx, .wax and .ram playlists through
-libVLC, one file after another.")
+libVLC, one file after another. Opened from the file manager or the
+command line, it also plays MP4, Matroska, WebM, Ogg, WMV, FLV, 3GP,
+MPEG-TS and VOB video and FLAC, Vorbis, Opus, M4A, AAC, WAV and WavPack
+sound.")
 # The shared libraries come from dpkg-shlibdeps; what the program loads at run time without
 # linking it is named here: the engine's plug-ins and its plug-in cache tool, a General
 # MIDI sound font, a Japanese font, Qt's Japanese translation and Qt's platform plug-ins.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libvlc-bin, vlc-plugin-base, vlc-plugin-video-output, vlc-plugin-fluidsynth, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
+# The 音量調整 command opens a stand-alone mixer and names pavucontrol when it finds none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol | pavucontrol-qt")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 # Directories in the package are 0755 whatever the builder's umask.

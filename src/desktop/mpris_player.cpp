@@ -1,5 +1,7 @@
 #include "desktop/mpris_player.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "desktop/command_line.h"
@@ -81,6 +83,19 @@ void MprisPlayer::openUri(const QString &uri)
         m_window.openPaths({path});
 }
 
+double MprisPlayer::volume() const
+{
+    return static_cast<double>(m_window.volume()) / Player::kMaxVolume;
+}
+
+void MprisPlayer::setVolume(double volume)
+{
+    if (std::isnan(volume))
+        return;
+    const double share = std::clamp(volume, 0.0, 1.0);
+    m_window.setVolume(static_cast<int>(std::lround(share * Player::kMaxVolume)));
+}
+
 QString MprisPlayer::playbackStatus() const
 {
     switch (m_window.status()) {
@@ -138,7 +153,7 @@ bool MprisPlayer::canSeek() const
 MprisPlayer::Snapshot MprisPlayer::read() const
 {
     return {playbackStatus(), track(),    canGoNext(), canGoPrevious(),
-            canPlay(),        canPause(), canSeek()};
+            canPlay(),        canPause(), canSeek(),   m_window.volume()};
 }
 
 namespace {
@@ -171,6 +186,8 @@ QStringList MprisPlayer::refresh()
         changed << QStringLiteral("CanPause");
     if (now.canSeek != m_last.canSeek)
         changed << QStringLiteral("CanSeek");
+    if (now.volume != m_last.volume)
+        changed << QStringLiteral("Volume");
     // The track last told stays the reference, so that small steps never add up unseen.
     const Track told = m_last.track;
     m_last = now;

@@ -31,6 +31,11 @@ public:
     std::optional<qint64> setPosition(const QString &trackId, qint64 position);
     /// Appends the file a file:// URI names and plays it; nothing for other URIs.
     void openUri(const QString &uri);
+    /// The player's volume on MPRIS's scale: 0.0 silent, 1.0 the player's full volume.
+    double volume() const;
+    /// Sets the player's volume from MPRIS's scale, clamped to 0.0..1.0 (the player goes no
+    /// louder than its full volume); a value that is no number is ignored.
+    void setVolume(double volume);
 
     /// What the current track's metadata says; an empty url when nothing is loaded.
     struct Track {
@@ -63,6 +68,7 @@ private:
         bool canPlay = false;
         bool canPause = false;
         bool canSeek = false;
+        int volume = 0;
     };
     Snapshot read() const;
 

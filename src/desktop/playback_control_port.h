@@ -58,6 +58,10 @@ public:
     virtual bool canSeek() const = 0;
     virtual void setPositionMs(qint64 position) = 0;
 
+    /// The player's volume, 0 to 100, as its own strip shows and sets it.
+    virtual int volume() const = 0;
+    virtual void setVolume(int volume) = 0;
+
     /// Appends the files and folders and plays the first new entry, as a start with files
     /// does; problems are told in the window.
     virtual void openPaths(const QStringList &paths) = 0;

@@ -58,9 +58,9 @@ QString leftOutMessage(const QStringList &leftOut)
     return text;
 }
 
-AddPathsCommand::AddPathsCommand(Module1 &module1, ListBoxPort &list1, FileListPort &file1,
+AddPathsCommand::AddPathsCommand(Module1 &module1, ListBoxPort &list1, FileListPort &folders,
                                  UserMessagePort &messages)
-    : m_module1(module1), m_list1(list1), m_file1(file1), m_messages(messages)
+    : m_module1(module1), m_list1(list1), m_folders(folders), m_messages(messages)
 {}
 
 int AddPathsCommand::add(const QStringList &paths, bool play)
@@ -84,20 +84,23 @@ int AddPathsCommand::add(const QStringList &paths, bool play)
             break;
         case PathKind::Folder:
             try {
-                m_file1.setPath(path);
+                m_folders.setPath(path);
             } catch (const FolderListError &) {
                 leftOut << path;
                 break;
             }
             // Joined as the add-folder command joins them: the root gives "//name".
-            for (int i = 0; i < m_file1.ListCount(); ++i) {
-                if (!append(m_file1.Path() + QLatin1Char('/') + m_file1.List(i)))
+            for (int i = 0; i < m_folders.ListCount(); ++i) {
+                if (!append(m_folders.Path() + QLatin1Char('/') + m_folders.List(i)))
                     break;
             }
             break;
         }
     }
     const int added = m_module1.fileCount() + 1 - first;
+    // Hundreds of files dropped on a list would otherwise join out of sight below its end.
+    if (added > 0)
+        m_list1.showRow(first - 1);
     if (play && added > 0) {
         m_list1.selectRow(first - 1);
         m_module1.listDoubleClick();

@@ -8,6 +8,11 @@ using enum MediaTypeReach;
 // .m1v, .mpa and .rmi are unknown to the shared MIME database; data/korvel-mime.xml adds
 // them to the types named here. .mp2 is also video/mpeg there; as a sound-only type it is
 // audio/mp2.
+// The types of today's devices come after them, reached from the desktop only: the add
+// commands' pattern lists are fixed texts. .ogg, .oga and .opus are Ogg sound; a file manager
+// that reads an Ogg file's content names it by its codec.
+constexpr const char *kOggSound[] = {"audio/x-vorbis+ogg", "audio/x-flac+ogg"};
+constexpr const char *kOpusSound[] = {"audio/x-opus+ogg"};
 constexpr MediaType kTypes[] = {
     // clang-format off
     {"mpg",  "video/mpeg",                   Video,     AddCommands},
@@ -33,6 +38,26 @@ constexpr MediaType kTypes[] = {
     {"wma",  "audio/x-ms-wma",               SoundOnly, AddCommands},
     {"mid",  "audio/midi",                   SoundOnly, AddCommands, "audio/x-midi"},
     {"rmi",  "audio/midi",                   SoundOnly, AddCommands},
+    {"mp4",  "video/mp4",                    Video,     DesktopOnly},
+    {"m4v",  "video/mp4",                    Video,     DesktopOnly},
+    {"mkv",  "video/x-matroska",             Video,     DesktopOnly},
+    {"webm", "video/webm",                   Video,     DesktopOnly},
+    {"ogv",  "video/ogg",                    Video,     DesktopOnly},
+    {"wmv",  "video/x-ms-wmv",               Video,     DesktopOnly},
+    {"flv",  "video/x-flv",                  Video,     DesktopOnly},
+    {"3gp",  "video/3gpp",                   Video,     DesktopOnly},
+    {"ts",   "video/mp2t",                   Video,     DesktopOnly},
+    {"m2ts", "video/mp2t",                   Video,     DesktopOnly},
+    {"mts",  "video/mp2t",                   Video,     DesktopOnly},
+    {"vob",  "video/mpeg",                   Video,     DesktopOnly},
+    {"flac", "audio/flac",                   SoundOnly, DesktopOnly, "audio/x-flac"},
+    {"ogg",  "audio/ogg",                    SoundOnly, DesktopOnly, "audio/x-ogg", kOggSound},
+    {"oga",  "audio/ogg",                    SoundOnly, DesktopOnly, "audio/x-ogg", kOggSound},
+    {"opus", "audio/ogg",                    SoundOnly, DesktopOnly, nullptr,       kOpusSound},
+    {"m4a",  "audio/mp4",                    SoundOnly, DesktopOnly, "audio/x-m4a"},
+    {"aac",  "audio/aac",                    SoundOnly, DesktopOnly},
+    {"wav",  "audio/x-wav",                  SoundOnly, DesktopOnly, "audio/wav"},
+    {"wv",   "audio/x-wavpack",              SoundOnly, DesktopOnly},
     // clang-format on
 };
 
@@ -89,11 +114,15 @@ QStringList allMediaPatterns()
 QStringList mediaMimeTypes()
 {
     QStringList names;
+    auto add = [&names](const char *name) {
+        if (name && !names.contains(QLatin1StringView(name)))
+            names << QString::fromLatin1(name);
+    };
     for (const MediaType &type : kTypes) {
-        for (const char *name : {type.mimeType, type.mimeAlias}) {
-            if (name && !names.contains(QLatin1StringView(name)))
-                names << QString::fromLatin1(name);
-        }
+        add(type.mimeType);
+        add(type.mimeAlias);
+        for (const char *name : type.contentTypes)
+            add(name);
     }
     return names;
 }

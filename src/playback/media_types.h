@@ -34,6 +34,9 @@ struct MediaType {
     /// An older name of the same MIME type, listed beside it for programs that match the
     /// names as written; null when none.
     const char *mimeAlias = nullptr;
+    /// Narrower types the desktop gives such a file once it has read its content (Vorbis or
+    /// Opus in Ogg): listed too, since a file manager looks the narrower one up first.
+    std::span<const char *const> contentTypes = {};
 };
 
 /// Every type Korvel plays, one row per extension. The rows reached by the add commands come
@@ -48,13 +51,13 @@ QStringList mediaPatterns(MediaTypeReach reach);
 /// "*.ext" for every row, in table order: the files Korvel takes from outside the window.
 QStringList allMediaPatterns();
 
-/// The MIME types of every row, each alias after its type, each name once, in table order:
-/// what the desktop may hand to Korvel.
+/// The MIME types of every row, each alias and narrower type after its type, each name once,
+/// in table order: what the desktop may hand to Korvel.
 QStringList mediaMimeTypes();
 
 /// True for the types that hold sound only (MPEG audio, Windows Media audio, AIFF, Sun
-/// audio, MIDI), judged by the name's extension: their sound may run on straight from the
-/// file before without a picture to keep in step with.
+/// audio, MIDI, FLAC, Ogg, Opus, AAC, WAV, WavPack), judged by the name's extension: their
+/// sound may run on straight from the file before without a picture to keep in step with.
 bool isSoundOnlyFile(const QString &path);
 
 /// True for the playlist types (.asx, .wax, .ram), judged by the name's extension: they list

@@ -296,7 +296,16 @@ void Player::setPositionMs(qint64 position)
 {
     if (!canSeek())
         return;
-    m_engine.setTimeMs(std::max<qint64>(position, 0));
+    position = std::max<qint64>(position, 0);
+    if (const qint64 length = lengthMs(); length > 0)
+        position = std::min(position, length);
+    m_engine.setTimeMs(position);
+    // The next step counts from here while the engine gets there.
+    m_seekTarget = position;
+    m_seekAsked.start();
+    // Told at once: a paused engine reports no new time until it plays on, and the strip
+    // must not keep showing the old one.
+    emit timesChanged(position, m_lengthMs);
 }
 
 qint64 Player::seekBy(qint64 deltaMs)
@@ -308,9 +317,6 @@ qint64 Player::seekBy(qint64 deltaMs)
     if (const qint64 length = lengthMs(); length > 0)
         target = std::min(target, length);
     setPositionMs(target);
-    m_seekTarget = target;
-    m_seekAsked.start();
-    emit timesChanged(target, m_lengthMs);
     emit controlsUsed();
     emit seeked(target);
     return target;

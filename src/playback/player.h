@@ -106,7 +106,8 @@ public:
     qint64 lengthMs() const;
     /// True while the current item can be moved to another position.
     bool canSeek() const;
-    /// Moves the current item to position (milliseconds); nothing unless canSeek().
+    /// Moves the current item to position (milliseconds), kept within the item, and tells the
+    /// new time at once, paused or not; nothing unless canSeek().
     void setPositionMs(qint64 position);
     /// Moves the current item by deltaMs from where it plays (or from the last such move,
     /// while the engine is still getting there), kept within the item. Returns the new

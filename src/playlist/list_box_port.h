@@ -15,4 +15,7 @@ public:
     virtual void selectRow(int row) = 0;
     /// Shows row afresh (its mark changed); the rows and the selection stay as they are.
     virtual void updateRow(int /*row*/) {}
+    /// Scrolls so that row is the top one in sight, or as near the top as the list's end
+    /// allows; the selection stays as it is.
+    virtual void showRow(int /*row*/) {}
 };

@@ -9,7 +9,7 @@ const std::vector<VolumeControlProgram> &volumeControlPrograms()
     // The stand-alone mixers first: they work on any desktop with PulseAudio or PipeWire.
     // Then the sound pages of the GNOME and KDE settings.
     static const std::vector<VolumeControlProgram> programs{
-        {QStringLiteral("pavucontrol"), {}},
+        {QString::fromLatin1(kVolumeControlPackage), {}},
         {QStringLiteral("pavucontrol-qt"), {}},
         {QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
         {QStringLiteral("kcmshell6"), {QStringLiteral("kcm_pulseaudio")}},
@@ -37,7 +37,8 @@ void VolumeCommand::fromMenu()
     const Found found = findVolumeControl();
     if (found.program.isEmpty()) {
         m_messages.showMessage(QStringLiteral("ボリュームコントロールが見つかりません。"
-                                              "pavucontrol をインストールしてください。"));
+                                              "%1 をインストールしてください。")
+                                   .arg(QLatin1StringView(kVolumeControlPackage)));
         return;
     }
     try {

@@ -14,6 +14,10 @@ struct VolumeControlProgram {
     QStringList arguments;
 };
 
+/// The package the user is asked to install when no volume control is found: the first of
+/// the mixers looked for, which the Debian package recommends.
+inline constexpr char kVolumeControlPackage[] = "pavucontrol";
+
 /// The volume control programs looked for on PATH, in order of preference.
 const std::vector<VolumeControlProgram> &volumeControlPrograms();
 

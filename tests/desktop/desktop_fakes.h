@@ -12,7 +12,8 @@
 class FakePlaybackControl : public PlaybackControlPort {
 public:
     QStringList calls; // "play", "stop", "next", "previous", "pause", "playPause",
-                       // "seek:<ms>", "open:<paths>", "raise", "quit"
+                       // "seek:<ms>", "volume:<0..100>", "open:<paths>", "raise",
+                       // "quit"
     Status state = Status::Stopped;
     QString file;
     int entry = 0;
@@ -20,6 +21,7 @@ public:
     qint64 position = 0;
     qint64 length = 0;
     bool seekable = false;
+    int level = 100;
 
     void play() override { calls << QStringLiteral("play"); }
     void stop() override { calls << QStringLiteral("stop"); }
@@ -38,6 +40,12 @@ public:
     {
         calls << QStringLiteral("seek:%1").arg(ms);
         position = ms;
+    }
+    int volume() const override { return level; }
+    void setVolume(int v) override
+    {
+        calls << QStringLiteral("volume:%1").arg(v);
+        level = v;
     }
     void openPaths(const QStringList &paths) override
     {

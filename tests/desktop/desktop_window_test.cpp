@@ -247,6 +247,35 @@ TEST_F(DesktopWindow, ADropOnAFullPlaylistIsToldAsTheAddCommandsTellIt)
     EXPECT_EQ(form.module1().entry(Module1::kMaxEntries), files->album + "/2.mp3");
 }
 
+// Many files dropped below a list that is already long join out of sight unless the list
+// moves to them: the first new row comes to the top.
+TEST_F(DesktopWindow, ADropOfManyFilesShowsTheFirstNewRow)
+{
+    for (int i = 1; i <= 50; ++i)
+        form.module1().ListAddFile(QStringLiteral("/m/%1.mp3").arg(i));
+    QTemporaryDir many;
+    ASSERT_TRUE(many.isValid());
+    QList<QUrl> dropped;
+    for (int i = 1; i <= 300; ++i) {
+        QFile file(many.filePath(QStringLiteral("%1.mp3").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        dropped << QUrl::fromLocalFile(file.fileName());
+    }
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls(dropped);
+    QWidget *on = list1()->viewport();
+    QDragEnterEvent enter(on->rect().center(), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(on, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(on->rect().center()), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(on, &drop);
+    QTRY_COMPARE(form.module1().fileCount(), 350);
+    QTRY_COMPARE(list1()->indexAt(QPoint(2, 2)).row(), 50);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
 // ---- The window on the session bus -------------------------------------------------------
 
 /// The window serving on the private session bus as the program's start sets it up.
@@ -406,11 +435,14 @@ class ChangeLog : public QObject {
     Q_OBJECT
 public:
     QStringList statuses;
+    QList<double> volumes;
 public slots:
     void onChanged(const QString &, const QVariantMap &values, const QStringList &)
     {
         if (values.contains(QStringLiteral("PlaybackStatus")))
             statuses << values.value(QStringLiteral("PlaybackStatus")).toString();
+        if (values.contains(QStringLiteral("Volume")))
+            volumes << values.value(QStringLiteral("Volume")).toDouble();
     }
 };
 
@@ -431,6 +463,31 @@ TEST_F(WindowOnTheBus, TheWindowsOwnButtonsAreSignalledToTheDesktop)
         if (action->text() == QStringLiteral("停止"))
             action->trigger();
     QTRY_COMPARE(log.statuses, (QStringList{"Playing", "Stopped"}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("widget"));
+}
+
+// The media widget's volume is the player's own: set from either side, told to the other.
+TEST_F(WindowOnTheBus, TheVolumeIsThePlayersBothWays)
+{
+    QDBusConnection client =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("widget"));
+    ChangeLog log;
+    ASSERT_TRUE(client.connect(MprisService::kServiceName, MprisService::kObjectPath,
+                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                               QStringLiteral("PropertiesChanged"), &log,
+                               SLOT(onChanged(QString, QVariantMap, QStringList))));
+    form.player().setVolume(60);
+    EXPECT_DOUBLE_EQ(playerProperty(QStringLiteral("Volume")).toDouble(), 0.6);
+    QTRY_COMPARE(log.volumes, QList<double>{0.6});
+
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        MprisService::kServiceName, MprisService::kObjectPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set << kPlayer << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.2));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(set, QDBus::BlockWithGui, 5000);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    EXPECT_EQ(form.player().volume(), 20);
+    QTRY_COMPARE(log.volumes, (QList<double>{0.6, 0.2}));
     QDBusConnection::disconnectFromBus(QStringLiteral("widget"));
 }
 

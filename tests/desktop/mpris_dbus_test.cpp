@@ -94,7 +94,7 @@ TEST_F(MprisOnTheBus, RootInterfaceNamesKorvelAndRaisesAndQuitsTheWindow)
 {
     EXPECT_EQ(service.serviceName(), MprisService::kServiceName);
     EXPECT_EQ(get(kRoot, "Identity"), QStringLiteral("Korvel"));
-    EXPECT_EQ(get(kRoot, "DesktopEntry"), QStringLiteral("korvel"));
+    EXPECT_EQ(get(kRoot, "DesktopEntry"), QStringLiteral("org.korvel.Korvel"));
     EXPECT_EQ(get(kRoot, "CanRaise"), true);
     EXPECT_EQ(get(kRoot, "CanQuit"), true);
     EXPECT_EQ(get(kRoot, "HasTrackList"), false);
@@ -224,6 +224,31 @@ TEST_F(MprisOnTheBus, SeekAndSetPositionMoveThePlayerAndSendSeeked)
     service.announceSeek(4200);
     settle();
     EXPECT_EQ(log.seeked.back(), 4200000);
+}
+
+TEST_F(MprisOnTheBus, VolumeIsThePlayersAndItsChangesAreSignalled)
+{
+    window.level = 70;
+    EXPECT_DOUBLE_EQ(get(kPlayer, "Volume").toDouble(), 0.7);
+
+    // Written by a desktop's media widget: the player's volume, and told to every client.
+    const QDBusMessage reply =
+        call(kProperties, QStringLiteral("Set"),
+             {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.25))});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    EXPECT_EQ(window.calls, QStringList{"volume:25"});
+    EXPECT_DOUBLE_EQ(get(kPlayer, "Volume").toDouble(), 0.25);
+    settle();
+    ASSERT_EQ(log.changed.size(), 1u);
+    EXPECT_EQ(log.changed[0].values.keys(), QStringList{"Volume"});
+    EXPECT_DOUBLE_EQ(log.changed[0].values.value("Volume").toDouble(), 0.25);
+
+    // Changed in the window itself.
+    window.level = 100;
+    service.refresh();
+    settle();
+    ASSERT_EQ(log.changed.size(), 2u);
+    EXPECT_DOUBLE_EQ(log.changed[1].values.value("Volume").toDouble(), 1.0);
 }
 
 TEST_F(MprisOnTheBus, OpenUriAddsAndPlaysAfterTheReply)

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "desktop/mpris_player.h"
@@ -130,6 +132,32 @@ TEST_F(MprisRules, SetPositionOnlyForTheCurrentTrackAndWithinIt)
     EXPECT_TRUE(window.calls.isEmpty());
     EXPECT_EQ(player.setPosition(id, 7000000), 7000000);
     EXPECT_EQ(window.calls, QStringList{"seek:7000"});
+}
+
+// MPRIS's 0.0..1.0 is the player's 0..100; louder than full and below silence are clamped.
+TEST_F(MprisRules, VolumeIsThePlayersBothWays)
+{
+    const struct {
+        double set;
+        int level;
+        double read;
+    } cases[] = {{0.5, 50, 0.5},  {0.0, 0, 0.0},  {1.0, 100, 1.0},  {0.333, 33, 0.33},
+                 {1.7, 100, 1.0}, {-0.2, 0, 0.0}, {0.996, 100, 1.0}};
+    for (const auto &c : cases) {
+        player.setVolume(c.set);
+        EXPECT_EQ(window.level, c.level) << c.set;
+        EXPECT_DOUBLE_EQ(player.volume(), c.read) << c.set;
+    }
+    const qsizetype before = window.calls.size();
+    player.setVolume(std::nan(""));
+    EXPECT_EQ(window.calls.size(), before) << "no number, no change";
+
+    // A change made in the window (its strip, the keys) is told.
+    player.refresh();
+    window.level = 40;
+    EXPECT_EQ(player.refresh(), QStringList{"Volume"});
+    EXPECT_DOUBLE_EQ(player.volume(), 0.4);
+    EXPECT_TRUE(player.refresh().isEmpty());
 }
 
 TEST_F(MprisRules, RefreshNamesWhatChangedOnce)

@@ -24,11 +24,14 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 
 share=$prefix/share
 sizes="16 22 24 32 48 64 128 256"
-expected=(bin/korvel share/applications/korvel.desktop share/metainfo/korvel.metainfo.xml
-    share/icons/hicolor/scalable/apps/korvel.svg share/man/man1/korvel.1.gz
+# The application's id, as its D-Bus names have it: the menu entry, the AppStream data and
+# the icon are named by it.
+id=org.korvel.Korvel
+expected=(bin/korvel "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+    "share/icons/hicolor/scalable/apps/$id.svg" share/man/man1/korvel.1.gz
     share/mime/packages/korvel.xml)
 for size in $sizes; do
-    expected+=("share/icons/hicolor/${size}x${size}/apps/korvel.png")
+    expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 for f in "${expected[@]}"; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
@@ -41,35 +44,42 @@ unexpected=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort |
 
 # Each PNG is square at its own size (the width and height stand in the IHDR chunk).
 for size in $sizes; do
-    png=$share/icons/hicolor/${size}x${size}/apps/korvel.png
+    png=$share/icons/hicolor/${size}x${size}/apps/$id.png
     [ -f "$png" ] || continue
     read -r w h < <(od -An -tu1 -j16 -N8 "$png" |
         awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
-    [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "korvel.png for $size is ${w}x${h}"
+    [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "$id.png for $size is ${w}x${h}"
 done
 
-desktop=$share/applications/korvel.desktop
+desktop=$share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1)
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)" = "korvel %F" ] || fail "Exec is '$(key Exec)'"
-[ "$(key Icon)" = "korvel" ] || fail "Icon is '$(key Icon)'"
+[ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)'"
+[ "$(key StartupWMClass)" = "$id" ] || fail "StartupWMClass is '$(key StartupWMClass)'"
 [ "$(key Name)" = "Korvel" ] || fail "Name is '$(key Name)'"
 [ "$(key Categories)" = "AudioVideo;Audio;Video;Player;" ] || fail "Categories is '$(key Categories)'"
 for k in GenericName 'GenericName\[ja\]' Comment 'Comment\[ja\]'; do
     [ -n "$(key "$k")" ] || fail "$k is missing"
 done
 
-# AppStream: no errors (a warning that the id is not a reverse domain name is expected).
-out=$(appstreamcli validate --no-net "$share/metainfo/korvel.metainfo.xml" 2>&1)
-if grep -q '^E:' <<<"$out"; then fail "appstreamcli validate: $out"; fi
+# AppStream: nothing to say even when pedantic, but for the capital letter in the id, which
+# is the D-Bus name's.
+metainfo=$share/metainfo/$id.metainfo.xml
+out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 |
+    grep -E '^[EWIP]:' | grep -v "^P: $id:[0-9]*: cid-contains-uppercase-letter ")
+[ -z "$out" ] || fail "appstreamcli validate --pedantic: $out"
 out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1)
 if grep -q '^E:' <<<"$out"; then fail "appstreamcli validate-tree: $out"; fi
-for tag in '<summary xml:lang="ja">' '<content_rating type="oars-1.1"' '<launchable type="desktop-id">korvel.desktop<' "<release version=\"$(sed -n 's/^project(Korvel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")\""; do
-    grep -qF "$tag" "$share/metainfo/korvel.metainfo.xml" || fail "metainfo lacks $tag"
+for tag in '<summary xml:lang="ja">' '<content_rating type="oars-1.1"' "<id>$id<" "<launchable type=\"desktop-id\">$id.desktop<" "<icon type=\"stock\">$id<" "<release version=\"$(sed -n 's/^project(Korvel VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")\""; do
+    grep -qF "$tag" "$metainfo" || fail "metainfo lacks $tag"
 done
-grep -q '<p xml:lang="ja">' "$share/metainfo/korvel.metainfo.xml" ||
-    fail "metainfo has no Japanese description"
+grep -q '<p xml:lang="ja">' "$metainfo" || fail "metainfo has no Japanese description"
+# The media types it lists are the menu entry's.
+mediatypes=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" | sort)
+[ "$mediatypes" = "$(key MimeType | tr ';' '\n' | sed '/^$/d' | sort)" ] ||
+    fail "metainfo's media types differ from MimeType: $mediatypes"
 
 gzip -t "$share/man/man1/korvel.1.gz" || fail "korvel.1.gz is not a valid gzip file"
 zcat "$share/man/man1/korvel.1.gz" | grep -q '^\.TH KORVEL 1' || fail "korvel.1 has no .TH line"

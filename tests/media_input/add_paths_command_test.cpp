@@ -9,6 +9,7 @@
 #include "media_input/add_paths_command.h"
 #include "media_input/file_list.h"
 #include "support/fakes.h"
+#include "support/test_media.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
 
     QTemporaryDir dir;
     PlaylistFixture playlist;
-    FileList file1;
+    FileList file1{kOpenPatternList};
     FakeMessages messages;
     AddPathsCommand command{playlist.module1, playlist.list, file1, messages};
 };
@@ -53,6 +54,50 @@ TEST_F(AddPaths, FilesAndFolderMediaJoinInOrderAndTheFirstNewEntryPlaysAsADouble
     EXPECT_EQ(playlist.module1.nowIndex(), 2);
     EXPECT_EQ(playlist.player.calls, QStringList{"set:" + at("B.MP3")});
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// A drop below a long list brings the first new row to the top, played or not.
+TEST_F(AddPaths, TheFirstNewRowComesIntoSight)
+{
+    playlist.add({"/m/1.mpg", "/m/2.mpg", "/m/3.mpg"});
+    EXPECT_EQ(command.add({at("album"), at("a.mpg")}, false), 3);
+    EXPECT_EQ(playlist.list.shownAtTop, 3);
+    EXPECT_EQ(playlist.list.selected, -1) << "the selection is not the drop's";
+    EXPECT_EQ(command.add({at("B.MP3")}, true), 1);
+    EXPECT_EQ(playlist.list.shownAtTop, 6);
+    playlist.list.shownAtTop = -1;
+    EXPECT_EQ(command.add({at("notes.txt")}, false), 0);
+    EXPECT_EQ(playlist.list.shownAtTop, -1) << "nothing added, nothing moves";
+}
+
+// One file of each type opened from the desktop, as the encoder makes them, given alone and
+// in a folder: every one joins, though the add-folder command's own listing shows none.
+TEST(AddPathsOfTodaysTypes, EachJoinsAsAFileAndFromAFolder)
+{
+    TestMediaFolder media;
+    QStringList files;
+    for (const QString &ext : TestMediaFolder::desktopExtensions())
+        files << media.make(ext, QStringLiteral("clip"));
+    PlaylistFixture playlist;
+    FakeMessages messages;
+    FileList folders(kOpenPatternList);
+    AddPathsCommand command(playlist.module1, playlist.list, folders, messages);
+
+    EXPECT_EQ(command.add(files, false), files.size());
+    EXPECT_TRUE(messages.shown.isEmpty()) << qPrintable(messages.shown.join('\n'));
+    EXPECT_EQ(leftOutPaths(files), QStringList());
+
+    EXPECT_EQ(command.add({media.path()}, false), files.size());
+    QStringList fromFolder;
+    for (int i = files.size() + 1; i <= playlist.module1.fileCount(); ++i)
+        fromFolder << playlist.module1.entry(i);
+    fromFolder.sort();
+    files.sort();
+    EXPECT_EQ(fromFolder, files);
+
+    FileList file1;
+    file1.setPath(media.path());
+    EXPECT_EQ(file1.ListCount(), 0) << "the add-folder command keeps its 23 types";
 }
 
 TEST_F(AddPaths, WithoutPlayNothingReachesThePlayer)

@@ -1,12 +1,15 @@
 // The media probe with the real engine: large files cost a bounded amount of reading, and
 // normal files still give their details. Large files are sparse, so they cost no disk.
 #include <optional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
+#include "playback/mpeg_video_header.h"
 #include "playback/vlc/vlc_media_probe.h"
 #include "support/test_media.h"
 #include "support/wait.h"
@@ -139,6 +142,55 @@ TEST_F(MediaProbeTest, NormalFilesKeepTheirDetails)
     const Outcome playlist = probe(list);
     ASSERT_TRUE(playlist.details.has_value());
     EXPECT_EQ(playlist.details->playlistItems, 2);
+}
+
+// MPEG-1 video: the engine tells its picture size only once it decodes a picture, and finds
+// a program stream's tracks only by playing it; small and large files, and a bare stream.
+TEST_F(MediaProbeTest, MpegVideoTellsItsPictureSize)
+{
+    const struct {
+        const char *ext;
+        double seconds;
+        bool large; // past kSmallFileBytes: read through the callbacks
+    } cases[] = {{"mpg", 0.4, false}, {"mpg", 3.0, true}, {"m1v", 0.4, false}};
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("wide%1").arg(c.large ? "_large" : "");
+        const QString path =
+            media.make(QString::fromLatin1(c.ext), name, c.seconds, QSize(640, 360));
+        ASSERT_EQ(QFileInfo(path).size() > VlcMediaProbe::kSmallFileBytes, c.large)
+            << c.ext << " " << c.seconds << " s: " << QFileInfo(path).size() << " bytes";
+        const Outcome outcome = probe(path);
+        ASSERT_TRUE(outcome.details.has_value()) << c.ext;
+        const MediaDetails &d = *outcome.details;
+        EXPECT_TRUE(d.parsed) << c.ext;
+        ASSERT_EQ(d.video.size(), 1) << c.ext << " " << c.seconds;
+        EXPECT_EQ(d.video[0].width, 640) << c.ext << " " << c.seconds;
+        EXPECT_EQ(d.video[0].height, 360) << c.ext << " " << c.seconds;
+        EXPECT_EQ(d.audio.size(), std::string_view(c.ext) == "mpg" ? 1 : 0) << c.ext;
+    }
+}
+
+TEST(MpegVideoHeader, TheFirstIntactSequenceHeaderGivesTheSize)
+{
+    // 640x360, aspect 1, 25 frames a second, marker bit set.
+    const QByteArray header = QByteArray::fromHex("000001b3 28016813 ffffe0");
+    const QByteArray bogus = QByteArray::fromHex("000001b3 00000000 000000"); // no size, no codes
+    const QByteArray noise =
+        TestMediaFolder::noise(4096).replace(QByteArray::fromHex("000001"), "xyz");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"at the start", header, QSize(640, 360)},
+        {"after noise", noise + header + noise, QSize(640, 360)},
+        {"after a bogus one", bogus + noise + header, QSize(640, 360)},
+        {"bogus only", noise + bogus, QSize()},
+        {"cut short", header.left(8), QSize()},
+        {"none", noise, QSize()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mpegVideoPictureSize(c.bytes), c.size) << c.name;
 }
 
 TEST_F(MediaProbeTest, DestroyedWhileReadingSendsNothing)

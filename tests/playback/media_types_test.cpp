@@ -1,3 +1,4 @@
+#include <span>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,13 @@ TEST(SoundOnlyFile, ByTheExtensionOfTheNameAlone)
         {"/video/clip.mpg", false},     {"/video/clip.asf", false},
         {"/video/clip.rm", false},      {"/lists/list.asx", false},
         {"/music.mp3/readme", false},   {"/music/no extension", false},
-        {"/music/song.mp3.avi", false},
+        {"/music/song.mp3.avi", false}, {"/music/a.flac", true},
+        {"/music/b.OGG", true},         {"/music/c.opus", true},
+        {"/music/d.m4a", true},         {"/music/e.wav", true},
+        {"/music/f.wv", true},          {"/music/g.aac", true},
+        {"/music/h.oga", true},         {"/video/clip.mp4", false},
+        {"/video/clip.mkv", false},     {"/video/clip.webm", false},
+        {"/video/clip.ts", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isSoundOnlyFile(QString::fromUtf8(c.path)), c.soundOnly) << c.path;
@@ -83,6 +90,14 @@ TEST(MediaTypeTable, TypesAreTheDesktopsOwn)
             EXPECT_EQ(db.mimeTypeForName(QString::fromLatin1(row.mimeAlias)).name(), mime)
                 << row.mimeAlias;
         }
+        // A narrower type is one the database gives such files by their content.
+        for (const char *narrower : row.contentTypes) {
+            const QMimeType type = db.mimeTypeForName(QString::fromLatin1(narrower));
+            EXPECT_TRUE(type.isValid() && type.name() == QLatin1StringView(narrower)) << narrower;
+            EXPECT_TRUE(type.inherits(mime)) << narrower << " is not a kind of " << row.mimeType;
+            EXPECT_TRUE(known.contains(type.name()))
+                << narrower << " is not given to ." << row.extension;
+        }
     }
     // Our package adds patterns for rows of the table only.
     for (const auto &[ext, mime] : globs) {
@@ -92,9 +107,32 @@ TEST(MediaTypeTable, TypesAreTheDesktopsOwn)
     }
 }
 
+// The types of today's devices come from the desktop only; the add commands keep their 23.
+TEST(MediaTypeTable, TodaysTypesAreOpenedFromTheDesktop)
+{
+    const QStringList added = mediaPatterns(MediaTypeReach::AddCommands);
+    const QStringList desktop = mediaPatterns(MediaTypeReach::DesktopOnly);
+    EXPECT_EQ(added.size(), 23);
+    const char *video[] = {"mp4", "m4v", "mkv", "webm", "ogv", "wmv",
+                           "flv", "3gp", "ts",  "m2ts", "mts", "vob"};
+    const char *sound[] = {"flac", "ogg", "oga", "opus", "m4a", "aac", "wav", "wv"};
+    for (const auto &[extensions, kind] :
+         {std::pair{std::span<const char *>(video), MediaKind::Video},
+          std::pair{std::span<const char *>(sound), MediaKind::SoundOnly}}) {
+        for (const char *ext : extensions) {
+            const MediaType *row = mediaTypeOf(QStringLiteral("x.") + QLatin1StringView(ext));
+            ASSERT_NE(row, nullptr) << ext;
+            EXPECT_EQ(row->kind, kind) << ext;
+            EXPECT_EQ(row->reach, MediaTypeReach::DesktopOnly) << ext;
+        }
+    }
+    EXPECT_EQ(desktop.size(), static_cast<qsizetype>(std::size(video) + std::size(sound)));
+    EXPECT_EQ(allMediaPatterns(), added + desktop);
+}
+
 TEST(MediaTypeTable, MenuEntryListsExactlyTheTablesTypes)
 {
-    QFile file(sourceFile("data/korvel.desktop"));
+    QFile file(sourceFile("data/org.korvel.Korvel.desktop"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << qPrintable(file.fileName());
     QStringList listed;
     for (const QByteArray &line : file.readAll().split('\n')) {

@@ -249,6 +249,36 @@ TEST_F(PlayerRules, StepsCountFromTheLastTargetWhileTheEngineGetsThereAndStayWit
     EXPECT_EQ(engine.seeks.back(), 0) << "a stream that cannot seek is not moved";
 }
 
+// The desktop's media controls move the position while paused: the engine reports no new
+// time until it plays on, so the strip hears of it from the move itself.
+TEST_F(PlayerRules, AMoveToAPositionTellsTheNewTimeAtOnceEvenWhilePaused)
+{
+    playing();
+    engine.listener->onLengthKnown(20000);
+    engine.length = 20000;
+    engine.time = 1000;
+    player.pause();
+    ASSERT_TRUE(player.isPaused());
+    QSignalSpy times(&player, &Player::timesChanged);
+
+    player.setPositionMs(8000);
+    EXPECT_EQ(engine.seeks.back(), 8000);
+    ASSERT_EQ(times.count(), 1);
+    EXPECT_EQ(times.at(0).at(0).toLongLong(), 8000);
+    EXPECT_EQ(times.at(0).at(1).toLongLong(), 20000);
+
+    player.setPositionMs(90000);
+    EXPECT_EQ(engine.seeks.back(), 20000) << "not past the end";
+    EXPECT_EQ(times.last().at(0).toLongLong(), 20000);
+    EXPECT_TRUE(player.isPaused()) << "a move does not play on";
+
+    // A step right after counts from the position moved to, not from the engine's old time.
+    engine.time = 1000;
+    player.setPositionMs(8000);
+    EXPECT_EQ(player.seekBy(5000), 13000);
+    EXPECT_EQ(times.last().at(0).toLongLong(), 13000);
+}
+
 TEST_F(PlayerRules, TheSliderMovesByShareAndTellsWhereToInMilliseconds)
 {
     QSignalSpy seeked(&player, &Player::seeked);

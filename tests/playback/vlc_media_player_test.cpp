@@ -37,6 +37,10 @@ namespace {
 
 // Generous: a media end that never comes fails the test here instead of hanging it.
 constexpr int kEndTimeoutMs = 10000;
+// Types opened from the desktop that are played here: the sound-only ones go through our
+// own stream, the others through the engine's output.
+constexpr const char *kDesktopTypesPlayed[] = {"flac", "ogg", "opus", "m4a",
+                                               "wav",  "mp4", "mkv",  "webm"};
 
 class PlayerTest : public testing::Test {
 protected:
@@ -47,6 +51,8 @@ protected:
             media = new TestMediaFolder;
             for (const QString &ext : TestMediaFolder::mediaExtensions())
                 media->make(ext);
+            for (const char *ext : kDesktopTypesPlayed)
+                media->make(QString::fromLatin1(ext));
         }
     }
 
@@ -57,8 +63,7 @@ protected:
         ends = std::make_unique<QSignalSpy>(player, &Player::endOfStream);
         starts = std::make_unique<QSignalSpy>(player, &Player::started);
         pictures = std::make_unique<QSignalSpy>(player, &Player::pictureChanged);
-        connect(player, &Player::started,
-                [this] { itemsPlayed << player->nowPlaying(); });
+        connect(player, &Player::started, [this] { itemsPlayed << player->nowPlaying(); });
     }
 
     template <typename... Args> static void connect(Args &&...args)
@@ -97,8 +102,7 @@ TestMediaFolder *PlayerTest::media = nullptr;
 TEST_F(PlayerTest, EndOfStreamArrivesOnTheUiThreadAfterTheMediaPlayed)
 {
     QThread *endThread = nullptr;
-    connect(player, &Player::endOfStream,
-            [&endThread] { endThread = QThread::currentThread(); });
+    connect(player, &Player::endOfStream, [&endThread] { endThread = QThread::currentThread(); });
 
     player->setFileName(media->filePath("clip.mp3"));
 
@@ -142,6 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"mid", false}, TypeCase{"rmi", false}, TypeCase{"asx", false},
                     TypeCase{"wax", false}, TypeCase{"ram", false}),
     [](const auto &info) { return std::string(info.param.ext); });
+
+INSTANTIATE_TEST_SUITE_P(DesktopTypes, EveryType,
+                         testing::Values(TypeCase{"flac", false}, TypeCase{"ogg", false},
+                                         TypeCase{"opus", false}, TypeCase{"m4a", false},
+                                         TypeCase{"wav", false}, TypeCase{"mp4", true},
+                                         TypeCase{"mkv", true}, TypeCase{"webm", true}),
+                         [](const auto &info) { return std::string(info.param.ext); });
 
 // Files that cannot be played: a message in the area, a non-zero end, no hang, and the
 // player still plays the next good file.
@@ -342,7 +353,9 @@ TEST(PlayerWithoutEngine, SaysSoInTheAreaAndEndsTheEntry)
     EXPECT_EQ(ends.at(0).at(0).toInt(), 1);
     EXPECT_TRUE(player.message().contains(QStringLiteral("再生エンジンを起動できません")))
         << player.message().toStdString();
-    EXPECT_TRUE(parts.area()->findChild<QLabel *>(QStringLiteral("messageLabel"))->isVisibleTo(parts.area()));
+    EXPECT_TRUE(parts.area()
+                    ->findChild<QLabel *>(QStringLiteral("messageLabel"))
+                    ->isVisibleTo(parts.area()));
 }
 
 TEST_F(PlayerTest, UnreadableFileCannotPlay)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include "shell/properties_command.h"
 #include "shell/volume_command.h"
 #include "shell_fakes.h"
@@ -136,6 +139,29 @@ TEST_F(VolumeCommandTest, NoProgramFromMenuTellsUserWhatToInstall)
     EXPECT_TRUE(
         messages.shown[0].contains(QStringLiteral("ボリュームコントロールが見つかりません")));
     EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("pavucontrol")));
+}
+
+// The package the message names is one the Debian package recommends, so that an installed
+// Korvel normally has it.
+TEST_F(VolumeCommandTest, ThePackageToInstallIsTheOneTheDebianPackageRecommends)
+{
+    command.fromMenu();
+    ASSERT_EQ(messages.shown.size(), 1);
+    const QString package = QString::fromLatin1(kVolumeControlPackage);
+    EXPECT_TRUE(messages.shown[0].contains(package + QStringLiteral(" をインストール")));
+    EXPECT_EQ(volumeControlPrograms().front().name, package);
+
+    QFile file(qEnvironmentVariable("KORVEL_TEST_DATA") +
+               QStringLiteral("/../data/debian_package.cmake"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << qPrintable(file.fileName());
+    const QRegularExpression recommends(
+        QStringLiteral(R"re(set\(CPACK_DEBIAN_PACKAGE_RECOMMENDS "([^"]*)"\))re"));
+    const QRegularExpressionMatch match = recommends.match(QString::fromUtf8(file.readAll()));
+    ASSERT_TRUE(match.hasMatch()) << "the package recommends no mixer";
+    QStringList alternatives;
+    for (const QString &alternative : match.captured(1).split(QLatin1Char('|')))
+        alternatives << alternative.trimmed();
+    EXPECT_EQ(alternatives.value(0), package) << qPrintable(match.captured(1));
 }
 
 TEST_F(VolumeCommandTest, NoProgramFromToolbarDoesNothing)

@@ -32,6 +32,9 @@ public:
     /// Rows shown afresh without a rebuild (a mark changed), in order.
     QList<int> updated;
     void updateRow(int row) override { updated << row; }
+    /// The row last scrolled to the top; -1 when none.
+    int shownAtTop = -1;
+    void showRow(int row) override { shownAtTop = row; }
 };
 
 /// MediaPlayer1 without an engine: records every request in order.

@@ -49,6 +49,39 @@ const QList<Recipe> &recipes()
         {"au", false, true, {"-c:a", "pcm_s16be", "-f", "au"}},
         {"snd", false, true, {"-c:a", "pcm_s16be", "-f", "au"}},
         {"rm", true, true, {"-c:v", "rv10", "-c:a", "ac3", "-f", "rm"}},
+        // The types opened from the desktop, each with the codecs such files usually hold.
+        {"mp4",
+         true,
+         true,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f",
+          "mp4"}},
+        {"m4v", true, true, {"-c:v", "mpeg4", "-c:a", "aac", "-f", "mp4"}},
+        {"mkv",
+         true,
+         true,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libvorbis",
+          "-f", "matroska"}},
+        {"webm",
+         true,
+         true,
+         {"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus", "-ar", "48000", "-f",
+          "webm"}},
+        {"ogv", true, true, {"-c:v", "libtheora", "-c:a", "libvorbis", "-f", "ogg"}},
+        {"wmv", true, true, {"-c:v", "wmv2", "-c:a", "wmav2", "-f", "asf"}},
+        {"flv", true, true, {"-c:v", "flv", "-c:a", "libmp3lame", "-f", "flv"}},
+        {"3gp", true, true, {"-c:v", "h263", "-c:a", "aac", "-ar", "16000", "-f", "3gp"}},
+        {"ts", true, true, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}},
+        {"m2ts", true, true, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}},
+        {"mts", true, true, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}},
+        {"vob", true, true, {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
+        {"flac", false, true, {"-c:a", "flac", "-f", "flac"}},
+        {"ogg", false, true, {"-c:a", "libvorbis", "-f", "ogg"}},
+        {"oga", false, true, {"-c:a", "flac", "-f", "oga"}},
+        {"opus", false, true, {"-c:a", "libopus", "-ar", "48000", "-f", "opus"}},
+        {"m4a", false, true, {"-c:a", "aac", "-f", "ipod"}},
+        {"aac", false, true, {"-c:a", "aac", "-f", "adts"}},
+        {"wav", false, true, {"-c:a", "pcm_s16le", "-f", "wav"}},
+        {"wv", false, true, {"-c:a", "wavpack", "-f", "wv"}},
     };
     return table;
 }
@@ -82,6 +115,14 @@ const QStringList &TestMediaFolder::mediaExtensions()
     static const QStringList list = {"mpg", "mpeg", "mpe", "m1v", "mpa", "mp2",  "mp3",  "avi",
                                      "asf", "wma",  "mov", "qt",  "aif", "aiff", "aifc", "au",
                                      "snd", "rm",   "mid", "rmi", "asx", "wax",  "ram"};
+    return list;
+}
+
+const QStringList &TestMediaFolder::desktopExtensions()
+{
+    static const QStringList list = {"mp4", "m4v",  "mkv",  "webm", "ogv", "wmv",  "flv",
+                                     "3gp", "ts",   "m2ts", "mts",  "vob", "flac", "ogg",
+                                     "oga", "opus", "m4a",  "aac",  "wav", "wv"};
     return list;
 }
 

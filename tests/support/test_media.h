@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-/// Short media files made on the spot for tests: every one of the 23 listed types, broken
+/// Short media files made on the spot for tests: every one of the 23 listed types and of
+/// those opened from the desktop, broken
 /// files for the cannot-play cases, and the playlist texts. Encoded types come from ffmpeg;
 /// MIDI and the playlists are written here. Files live in a temporary folder that goes
 /// away with the object.
@@ -13,6 +14,8 @@ class TestMediaFolder {
 public:
     /// The 23 extensions the program lists, without the dot.
     static const QStringList &mediaExtensions();
+    /// The extensions of the types opened from the desktop only, without the dot.
+    static const QStringList &desktopExtensions();
 
     TestMediaFolder();
 
@@ -22,7 +25,8 @@ public:
     QString filePath(const QString &name) const;
 
     /// Makes "<baseName>.<ext>", a clip of about `seconds` (MIDI: one short note) and
-    /// returns its path. ext is one of mediaExtensions(), or "asx"/"wax"/"ram" which
+    /// returns its path. ext is one of mediaExtensions() or desktopExtensions(), or
+    /// "asx"/"wax"/"ram" which
     /// make a playlist of `items` (see makePlaylist). Video is a bright test pattern of
     /// pictureSize. Throws std::runtime_error when the encoder fails.
     QString make(const QString &ext, const QString &baseName = QStringLiteral("clip"),

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "desktop/playback_control_port.h"
+#include "platform/version.h"
 #include "playback/media_types.h"
 
 const QString MprisService::kServiceName = QStringLiteral("org.mpris.MediaPlayer2.korvel");
@@ -38,7 +39,7 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Korvel"); }
-    QString desktopEntry() const { return QStringLiteral("korvel"); }
+    QString desktopEntry() const { return QString::fromLatin1(kKorvelAppId); }
     QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
     // The types the playlist takes, by the names the desktop's MIME database gives them.
     QStringList supportedMimeTypes() const { return mediaMimeTypes(); }
@@ -94,9 +95,12 @@ public:
             map.insert(QStringLiteral("mpris:length"), qlonglong(track.length));
         return map;
     }
-    // The volume belongs to the player's own strip and the desktop's mixer.
-    double volume() const { return 1.0; }
-    void setVolume(double) {}
+    // The player's own volume, the one its strip shows.
+    double volume() const { return m_player.volume(); }
+    void setVolume(double volume)
+    {
+        run([this, volume] { m_player.setVolume(volume); });
+    }
     qlonglong position() const { return m_player.position(); }
     bool canGoNext() const { return m_player.canGoNext(); }
     bool canGoPrevious() const { return m_player.canGoPrevious(); }

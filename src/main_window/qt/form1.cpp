@@ -338,6 +338,7 @@ void Form1::connectEvents()
     connect(m_player, &Player::pausedChanged, this, &Form1::playbackChanged);
     connect(m_player, &Player::seeked, this, &Form1::seeked);
     connect(m_player, &Player::messageChanged, this, &Form1::playbackChanged);
+    connect(m_player, &Player::volumeChanged, this, &Form1::playbackChanged);
     connect(m_player, &Player::pictureChanged, this, updateLogo);
     connect(m_player, &Player::messageChanged, this, updateLogo);
     // A double-click on the picture switches full screen as the display-size drop-down does.
@@ -573,6 +574,16 @@ bool Form1::canSeek() const
 void Form1::setPositionMs(qint64 position)
 {
     onEvent("MediaPlayer1_Seek", [this, position] { m_player->setPositionMs(position); });
+}
+
+int Form1::volume() const
+{
+    return m_player->volume();
+}
+
+void Form1::setVolume(int volume)
+{
+    onEvent("MediaPlayer1_Volume", [this, volume] { m_player->setVolume(volume); });
 }
 
 void Form1::raiseWindow()

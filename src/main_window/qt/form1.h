@@ -64,13 +64,16 @@ public:
     qint64 lengthMs() const override;
     bool canSeek() const override;
     void setPositionMs(qint64 position) override;
+    int volume() const override;
+    void setVolume(int volume) override;
     void openPaths(const QStringList &paths) override { openPaths(paths, nullptr); }
     void raiseWindow() override;
     void quit() override;
 
 signals:
     /// Something the desktop's media controls show may have changed: sent after every event
-    /// the window handles and whenever the player starts, pauses or shows a message.
+    /// the window handles and whenever the player starts, pauses, shows a message or changes
+    /// its volume.
     void playbackChanged();
     /// The user moved the position in the player itself (milliseconds).
     void seeked(qint64 positionMs);

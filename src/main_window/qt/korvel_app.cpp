@@ -22,6 +22,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/no_trace.h"
+#include "platform/version.h"
 #include "playback/vlc/engine_log.h"
 
 namespace {
@@ -81,9 +82,12 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
     // ("-style") must not change the window.
     static int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvel"));
-    // Desktops match the window to its menu entry (icon, name) by this.
-    QGuiApplication::setDesktopFileName(QStringLiteral("korvel"));
+    // Desktops match the window to its menu entry (icon, name) by the desktop file name and,
+    // on X11, by the window's class, which Qt takes from the application name. The name
+    // shown (message box titles) stays the program's own.
+    QApplication::setApplicationName(QString::fromLatin1(kKorvelAppId));
+    QApplication::setApplicationDisplayName(QStringLiteral("Korvel"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kKorvelAppId));
 
     QStringList paths = command.paths;
     const bool fromTerminal = startedFromTerminal();

@@ -9,6 +9,6 @@ QtMediaInput::QtMediaInput(QWidget *mainWindow, Module1 &module1, ListBoxPort &l
 
 void QtMediaInput::addPaths(const QStringList &paths, bool play, UserMessagePort *messages)
 {
-    AddPathsCommand(m_module1, m_list1, m_file1, messages ? *messages : m_messages)
+    AddPathsCommand(m_module1, m_list1, m_openedFolders, messages ? *messages : m_messages)
         .add(paths, play);
 }

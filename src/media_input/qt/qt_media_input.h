@@ -23,6 +23,8 @@ private:
     QtOpenFileDialog m_commonDialog1;
     QtFolderDialog m_folderDialog;
     FileList m_file1;
+    // Folders from outside the window hold the types opened from the desktop as well.
+    FileList m_openedFolders{kOpenPatternList};
     QtUserMessage m_messages;
     AddMediaCommands m_commands;
     Module1 &m_module1;

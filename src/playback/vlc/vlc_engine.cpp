@@ -72,6 +72,8 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
             return nullptr;
         const QByteArray agent = QByteArray("Korvel/") + korvelVersion();
         libvlc_set_user_agent(made, "Korvel", agent.constData());
+        // The desktop's mixer names the engine's own sound output by these.
+        libvlc_set_app_id(made, kKorvelAppId, korvelVersion(), kKorvelAppId);
         routeEngineLog(made);
         slot = VlcSharedInstance(made, VlcInstanceRelease());
     }

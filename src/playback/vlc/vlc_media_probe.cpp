@@ -13,6 +13,7 @@
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
 #include "playback/media_types.h"
+#include "playback/mpeg_video_header.h"
 #include "playback/vlc/vlc_handles.h"
 
 namespace {
@@ -33,6 +34,26 @@ bool looksLikeText(const unsigned char *bytes, qint64 count)
             return false;
     }
     return count > 0;
+}
+bool hasTracks(libvlc_media_t *media)
+{
+    libvlc_media_track_t **tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(media, &tracks);
+    if (tracks)
+        libvlc_media_tracks_release(tracks, count);
+    return count > 0;
+}
+
+bool hasSubitems(libvlc_media_t *media)
+{
+    libvlc_media_list_t *items = libvlc_media_subitems(media);
+    if (!items)
+        return false;
+    libvlc_media_list_lock(items);
+    const bool any = libvlc_media_list_count(items) > 0;
+    libvlc_media_list_unlock(items);
+    libvlc_media_list_release(items);
+    return any;
 }
 } // namespace
 
@@ -157,6 +178,7 @@ void VlcMediaProbe::start(const QString &path, Report done)
     if (m_media || m_reported || m_report)
         throw PlatformError(QStringLiteral("media probe already started"));
     m_report = std::move(done);
+    m_path = path;
     struct stat info {};
     if (::stat(localPathBytes(path).constData(), &info) != 0)
         throw PlatformError(QStringLiteral("cannot read %1").arg(displayPath(path)));
@@ -233,6 +255,15 @@ void VlcMediaProbe::onEngineEvent(const libvlc_event_t *event, void *self)
         QMetaObject::invokeMethod(
             probe, [probe] { QTimer::singleShot(kSettleMs, probe, &VlcMediaProbe::collect); },
             Qt::QueuedConnection);
+    } else if (event->type == libvlc_MediaParsedChanged) {
+        // Left behind once the file is played instead: only the player's events count then.
+        QMetaObject::invokeMethod(
+            probe,
+            [probe] {
+                if (!probe->m_player)
+                    probe->collect();
+            },
+            Qt::QueuedConnection);
     } else {
         QMetaObject::invokeMethod(
             probe, [probe] { probe->collect(); }, Qt::QueuedConnection);
@@ -261,6 +292,20 @@ void VlcMediaProbe::collect()
         const libvlc_media_parsed_status_t status = libvlc_media_get_parsed_status(m_media);
         if (status == 0)
             return;
+        if (status == libvlc_media_parsed_status_done && !isPlaylistFile(m_path) &&
+            !hasTracks(m_media) && !hasSubitems(m_media)) {
+            // The parser found no stream where a demuxer finds them only in the packets (an
+            // MPEG program stream): such a file is played to find them, as a large one is.
+            stopEngine();
+            libvlc_media_release(m_media);
+            m_media = nullptr;
+            try {
+                startPlay(m_path);
+            } catch (const PlatformError &) {
+                report(details);
+            }
+            return;
+        }
         details.parsed = status == libvlc_media_parsed_status_done;
         details.gaveUp = status == libvlc_media_parsed_status_timeout;
     }
@@ -284,6 +329,7 @@ void VlcMediaProbe::collect()
         }
         if (tracks)
             libvlc_media_tracks_release(tracks, count);
+        readMpegPictureSize(details);
         if (libvlc_media_list_t *items = libvlc_media_subitems(m_media)) {
             libvlc_media_list_lock(items);
             details.playlistItems = libvlc_media_list_count(items);
@@ -294,6 +340,39 @@ void VlcMediaProbe::collect()
         details.parsed = count > 0 || details.playlistItems > 0;
     }
     report(details);
+}
+
+void VlcMediaProbe::readMpegPictureSize(MediaDetails &details) const
+{
+    // libVLC's track list names MPEG-1 and MPEG-2 video alike; its size stays 0x0 until a
+    // picture has been decoded, and the probe decodes none.
+    const bool unsized =
+        std::any_of(details.video.cbegin(), details.video.cend(), [](const auto &v) {
+            return v.width == 0 && v.codec.contains(QLatin1StringView("MPEG-1/2"));
+        });
+    if (!unsized)
+        return;
+    // The file is regular: start() has looked at it, and reading its start costs a moment.
+    const int fd = ::open(localPathBytes(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    QByteArray head(kMpegHeaderSearchBytes, Qt::Uninitialized);
+    struct stat info {};
+    const ssize_t got = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                            ? ::pread(fd, head.data(), static_cast<size_t>(head.size()), 0)
+                            : -1;
+    ::close(fd);
+    if (got <= 0)
+        return;
+    const QSize size = mpegVideoPictureSize(QByteArrayView(head.constData(), got));
+    if (size.isEmpty())
+        return;
+    for (MediaDetails::VideoTrack &video : details.video) {
+        if (video.width == 0 && video.codec.contains(QLatin1StringView("MPEG-1/2"))) {
+            video.width = size.width();
+            video.height = size.height();
+        }
+    }
 }
 
 void VlcMediaProbe::report(const MediaDetails &details)

@@ -55,12 +55,15 @@ private:
     void startParse(const QString &path);
     void startPlay(const QString &path);
     void collect();
+    /// Fills in the size of MPEG-1/2 video tracks from the file's sequence header.
+    void readMpegPictureSize(MediaDetails &details) const;
     void giveUp();
     void report(const MediaDetails &details);
     void stopEngine();
 
     VlcProbeInstance m_instance;
     Report m_report;
+    QString m_path;
     std::unique_ptr<Source> m_source; // outlives every engine use: freed after the stop
     libvlc_media_t *m_media = nullptr;
     libvlc_media_player_t *m_player = nullptr;

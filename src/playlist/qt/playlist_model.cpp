@@ -113,6 +113,13 @@ int QtListBox::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+void QtListBox::showRow(int row)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    if (index.isValid())
+        m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
 void QtListBox::selectRow(int row)
 {
     const QModelIndex index = m_model->index(row, 0);

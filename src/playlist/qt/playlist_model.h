@@ -46,6 +46,7 @@ public:
     void resetRows(int rowCount) override;
     int selectedRow() const override;
     void selectRow(int row) override;
+    void showRow(int row) override;
     void updateRow(int row) override;
 
 private:
