@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
@@ -16,6 +18,8 @@ const QString MprisService::kObjectPath = QStringLiteral("/org/mpris/MediaPlayer
 
 namespace {
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+// The address named in an error reply: enough to tell which call it was.
+constexpr qsizetype kNamedUriChars = 200;
 } // namespace
 
 /// org.mpris.MediaPlayer2: who the player is and the window's Raise and Quit.
@@ -55,8 +59,9 @@ private:
     PlaybackControlPort &m_window;
 };
 
-/// org.mpris.MediaPlayer2.Player: the playback buttons, pause and position.
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+/// org.mpris.MediaPlayer2.Player: the playback buttons, pause and position. The bus hands the
+/// context of each call to the adaptor, which answers OpenUri with an error when it refuses.
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
@@ -142,13 +147,19 @@ public slots:
             emit Seeked(*moved);
         m_service->refresh();
     }
-    // After the reply has gone: a message box about the file must not hold up the caller.
+    // Only queued here: the file is added from the window's event loop after the reply, and
+    // what cannot be added is told in its message window, never in a dialog of this call.
     void OpenUri(const QString &Uri)
     {
-        QTimer::singleShot(0, m_service, [this, Uri] {
-            m_player.openUri(Uri);
-            m_service->refresh();
-        });
+        const HandedIn handed = m_player.openUri(Uri);
+        if (!handed.firstRefused || !calledFromDBus())
+            return;
+        QString named = Uri.left(kNamedUriChars);
+        if (named.size() < Uri.size())
+            named += QStringLiteral("...");
+        sendErrorReply(
+            QDBusError::InvalidArgs,
+            QStringLiteral("%1: %2").arg(refusalBusText(handed.firstRefused->why), named));
     }
 
 signals:

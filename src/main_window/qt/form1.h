@@ -20,6 +20,8 @@ class QToolBar;
 class QToolButton;
 class QStatusBar;
 class FileDropFilter;
+class OutsideInput;
+class QtOutsideNotice;
 class UserMessagePort;
 class QtForm1Layout;
 class QtMediaInput;
@@ -64,7 +66,7 @@ public:
     qint64 lengthMs() const override;
     bool canSeek() const override;
     void setPositionMs(qint64 position) override;
-    void openPaths(const QStringList &paths) override { openPaths(paths, nullptr); }
+    HandedIn openFromOutside(const QStringList &items) override;
     void raiseWindow() override;
     void quit() override;
 
@@ -132,6 +134,9 @@ private:
     std::unique_ptr<QtForm1Layout> m_layout;
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<QtMediaInput> m_mediaInput;
+    // What comes from outside waits here, and what it could not add is told in the notice.
+    QtOutsideNotice *m_outsideNotice = nullptr;
+    std::unique_ptr<OutsideInput> m_outside;
     FileDropFilter *m_dropFilter = nullptr;
     class Commands;
     std::unique_ptr<Commands> m_commands;
