@@ -27,6 +27,7 @@
 #include "desktop/outside_items.h"
 #include "desktop/qt/outside_notice.h"
 #include "main_window/qt/form1.h"
+#include "platform/local_path.h"
 #include "playback/player.h"
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
@@ -448,8 +449,8 @@ TEST_F(WindowOnTheBus, AFloodOfOpenUriIsAnsweredWithErrorsAndToldInOneWindow)
     turn.stop();
 
     EXPECT_EQ(caller.exitCode(), 0);
-    EXPECT_EQ(caller.readAllStandardOutput().trimmed(),
-              QByteArray("replies=2000 errors=2000 invalid-args=2000"));
+    EXPECT_EQ(QString::fromLatin1(caller.readAllStandardOutput().trimmed()),
+              QStringLiteral("replies=2000 errors=2000 invalid-args=2000"));
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(u' ').toStdString();
     EXPECT_EQ(deepestLevel, baseLevel) << "an event loop ran inside a call";
     // The window answered while the calls were still coming in.

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -59,9 +58,8 @@ private:
     PlaybackControlPort &m_window;
 };
 
-/// org.mpris.MediaPlayer2.Player: the playback buttons, pause and position. The bus hands the
-/// context of each call to the adaptor, which answers OpenUri with an error when it refuses.
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor, protected QDBusContext {
+/// org.mpris.MediaPlayer2.Player: the playback buttons, pause and position.
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
@@ -152,12 +150,13 @@ public slots:
     void OpenUri(const QString &Uri)
     {
         const HandedIn handed = m_player.openUri(Uri);
-        if (!handed.firstRefused || !calledFromDBus())
+        // The bus gives the call's context to the object the adaptor serves.
+        if (!handed.firstRefused || !m_service->calledFromDBus())
             return;
         QString named = Uri.left(kNamedUriChars);
         if (named.size() < Uri.size())
             named += QStringLiteral("...");
-        sendErrorReply(
+        m_service->sendErrorReply(
             QDBusError::InvalidArgs,
             QStringLiteral("%1: %2").arg(refusalBusText(handed.firstRefused->why), named));
     }

@@ -48,9 +48,12 @@ bool QtOutsideNotice::isNoticeShown() const
 void QtOutsideNotice::showNotice(const QString &text)
 {
     m_text->setText(text);
-    if (!isVisible())
+    // Once, as it opens: it stays above the main window as the window's own, and being
+    // raised again on every call would only pull it over whatever the user works in.
+    if (!isVisible()) {
         show();
-    raise();
+        raise();
+    }
 }
 
 QString QtOutsideNotice::text() const

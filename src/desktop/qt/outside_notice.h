@@ -8,7 +8,7 @@ class QLabel;
 
 /// The message window for what outside callers could not add: a window of its own beside the
 /// main window (never modal, never a dialog that runs its own event loop), opened with show,
-/// its text replaced in place and brought to the front while it is open. 閉じる hides it.
+/// its text replaced in place while it is open. 閉じる hides it.
 class QtOutsideNotice : public QWidget, public OutsideNoticePort {
     Q_OBJECT
 public:
