@@ -53,16 +53,6 @@ std::optional<Refusal> leftOutBecause(const QString &path)
     return judge(path).why;
 }
 
-QStringList leftOutPaths(const QStringList &paths)
-{
-    QStringList leftOut;
-    for (const QString &path : paths) {
-        if (pathKind(path) == PathKind::LeftOut)
-            leftOut << path;
-    }
-    return leftOut;
-}
-
 QString leftOutMessage(const QStringList &leftOut)
 {
     if (leftOut.isEmpty())

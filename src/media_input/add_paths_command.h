@@ -27,9 +27,6 @@ PathKind pathKind(const QString &path);
 /// does not.
 std::optional<Refusal> leftOutBecause(const QString &path);
 
-/// The paths among `paths` that are left out, in the order given.
-QStringList leftOutPaths(const QStringList &paths);
-
 /// The one message that names every path left out; empty when the list is empty.
 QString leftOutMessage(const QStringList &leftOut);
 

@@ -46,9 +46,9 @@ public:
     /// The player itself: what plays and how.
     Player &player() const { return *m_player; }
 
-    /// Files and folders handed to the window from outside (the command line, another
-    /// start): appended, and the first new entry plays. Problems go to messages, or to a
-    /// message box over the window when it is null.
+    /// Files and folders appended at once, and the first new entry plays. Problems go to
+    /// messages, or to a message box over the window when it is null. What comes from
+    /// outside the window goes through openFromOutside instead, which only queues.
     void openPaths(const QStringList &paths, UserMessagePort *messages);
 
     // PlaybackControlPort
