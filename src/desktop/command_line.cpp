@@ -73,7 +73,7 @@ CommandLine parseCommandLine(const QStringList &args, const QString &workingFold
             // Names nothing (not the working folder): told as not found.
         } else if (isFileUri(arg)) {
             const QString local = localPathFromUri(localPathBytes(arg));
-            // A URI of another computer names nothing here; it is told as not found.
+            // A URI of another computer stays as given: refused where the paths are judged.
             if (!local.isEmpty())
                 path = local;
         } else if (isAddress(arg)) {
