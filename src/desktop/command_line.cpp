@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "desktop/outside_items.h"
 #include "platform/local_path.h"
 #include "platform/version.h"
 
@@ -9,6 +10,14 @@ namespace {
 bool isFileUri(const QString &arg)
 {
     return arg.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+}
+
+// "http://host/a.mp3" is an address, not a file "a.mp3" in the folder "http:/host"; a name
+// like "a:b.mp3" stays a file's.
+bool isAddress(const QString &arg)
+{
+    const qsizetype end = schemeLength(arg);
+    return end > 0 && QStringView(arg).mid(end).startsWith(QLatin1String("://"));
 }
 } // namespace
 
@@ -64,9 +73,11 @@ CommandLine parseCommandLine(const QStringList &args, const QString &workingFold
             // Names nothing (not the working folder): told as not found.
         } else if (isFileUri(arg)) {
             const QString local = localPathFromUri(localPathBytes(arg));
-            // A URI of another computer names nothing here; it is told as not found.
+            // A URI of another computer stays as given: refused where the paths are judged.
             if (!local.isEmpty())
                 path = local;
+        } else if (isAddress(arg)) {
+            // Kept as given: refused with its reason where the paths are judged.
         } else if (!arg.startsWith(QLatin1Char('/'))) {
             path = workingFolder + QLatin1Char('/') + arg;
         }

@@ -12,7 +12,8 @@ struct CommandLine {
         BadOption, // an option Korvel does not know: the help on stderr, exit status 2
     };
     Action action = Action::Run;
-    /// The files and folders in the order given, as absolute local paths.
+    /// The files and folders in the order given, as absolute local paths; an address of
+    /// another kind or of another computer as given (outsideItem refuses it).
     QStringList paths;
     /// The first unknown option, as given.
     QString badOption;

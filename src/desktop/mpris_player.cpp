@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "desktop/command_line.h"
 #include "platform/local_path.h"
 #include "playlist/module1.h"
 
@@ -76,11 +75,9 @@ std::optional<qint64> MprisPlayer::setPosition(const QString &trackId, qint64 po
     return position;
 }
 
-void MprisPlayer::openUri(const QString &uri)
+HandedIn MprisPlayer::openUri(const QString &uri)
 {
-    const QString path = localPathFromUri(localPathBytes(uri));
-    if (!path.isEmpty())
-        m_window.openPaths({path});
+    return m_window.openFromOutside({uri});
 }
 
 double MprisPlayer::volume() const

@@ -29,8 +29,10 @@ public:
     std::optional<qint64> seek(qint64 offset);
     /// Moves to position when trackId is the current track and position lies within it.
     std::optional<qint64> setPosition(const QString &trackId, qint64 position);
-    /// Appends the file a file:// URI names and plays it; nothing for other URIs.
-    void openUri(const QString &uri);
+    /// Hands the URI to the window, which appends what it names and plays it, after the call
+    /// has returned. Returns what became of it: refused at once (another kind of address, a
+    /// missing file, a type Korvel does not play), or taken.
+    HandedIn openUri(const QString &uri);
     /// The player's volume on MPRIS's scale: 0.0 silent, 1.0 the player's full volume.
     double volume() const;
     /// Sets the player's volume from MPRIS's scale, clamped to 0.0..1.0 (the player goes no

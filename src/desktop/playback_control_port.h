@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "desktop/outside_items.h"
 #include "playback/player.h"
 
 /// The window as the desktop's media controls (media keys, the desktop's media widget) see
@@ -62,9 +63,11 @@ public:
     virtual int volume() const = 0;
     virtual void setVolume(int volume) = 0;
 
-    /// Appends the files and folders and plays the first new entry, as a start with files
-    /// does; problems are told in the window.
-    virtual void openPaths(const QStringList &paths) = 0;
+    /// Hands items from outside (file:// URIs, absolute paths) to the window, which judges
+    /// them by outsideItem, appends what it takes from its event loop and plays the first new
+    /// entry, as a start with files does. Returns at once, never opening a dialog; what is
+    /// refused is returned and told in the window's message window.
+    virtual HandedIn openFromOutside(const QStringList &items) = 0;
     /// Brings the window to the front.
     virtual void raiseWindow() = 0;
     /// Closes the window, as the exit command does.

@@ -16,32 +16,41 @@ namespace {
 constexpr int kMaxNamedPaths = 10;
 } // namespace
 
-PathKind pathKind(const QString &path)
+namespace {
+struct Judgement {
+    PathKind kind;
+    std::optional<Refusal> why;
+};
+
+Judgement judge(const QString &path)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(localPathBytes(path).toStdString(), ec);
-    if (ec)
-        return PathKind::LeftOut;
+    if (ec || !fs::exists(status))
+        return {PathKind::LeftOut, Refusal::Missing};
     if (fs::is_directory(status))
-        return PathKind::Folder;
+        return {PathKind::Folder, std::nullopt};
+    if (!fs::is_regular_file(status))
+        return {PathKind::LeftOut, Refusal::NotFileOrFolder};
     // Every type Korvel plays: the add-file command's widest list and whatever the desktop
     // may hand over besides.
     static const NamePatternMatcher kAccepted(kOpenPatternList);
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (fs::is_regular_file(status) && kAccepted.matches(name))
-        return PathKind::MediaFile;
-    return PathKind::LeftOut;
+    if (kAccepted.matches(name))
+        return {PathKind::MediaFile, std::nullopt};
+    return {PathKind::LeftOut, Refusal::OtherType};
+}
+} // namespace
+
+PathKind pathKind(const QString &path)
+{
+    return judge(path).kind;
 }
 
-QStringList leftOutPaths(const QStringList &paths)
+std::optional<Refusal> leftOutBecause(const QString &path)
 {
-    QStringList leftOut;
-    for (const QString &path : paths) {
-        if (pathKind(path) == PathKind::LeftOut)
-            leftOut << path;
-    }
-    return leftOut;
+    return judge(path).why;
 }
 
 QString leftOutMessage(const QStringList &leftOut)
@@ -63,54 +72,79 @@ AddPathsCommand::AddPathsCommand(Module1 &module1, ListBoxPort &list1, FileListP
     : m_module1(module1), m_list1(list1), m_folders(folders), m_messages(messages)
 {}
 
-int AddPathsCommand::add(const QStringList &paths, bool play)
+AddPathsCommand::Outcome AddPathsCommand::append(const QStringList &paths)
 {
+    Outcome outcome;
     const int first = m_module1.fileCount() + 1;
-    QStringList leftOut;
     bool full = false;
-    auto append = [&](const QString &path) {
+    auto appendOne = [&](const QString &path) {
         full = !m_module1.ListAddFile(path);
         return !full;
     };
     for (const QString &path : paths) {
-        if (full)
-            break;
-        switch (pathKind(path)) {
+        if (full) {
+            outcome.leftOut.append({path, Refusal::PlaylistFull});
+            continue;
+        }
+        const Judgement judgement = judge(path);
+        switch (judgement.kind) {
         case PathKind::LeftOut:
-            leftOut << path;
+            outcome.leftOut.append({path, *judgement.why});
             break;
         case PathKind::MediaFile:
-            append(path);
+            if (!appendOne(path))
+                outcome.leftOut.append({path, Refusal::PlaylistFull});
             break;
         case PathKind::Folder:
             try {
                 m_folders.setPath(path);
             } catch (const FolderListError &) {
-                leftOut << path;
+                outcome.leftOut.append({path, Refusal::Unreadable});
                 break;
             }
             // Joined as the add-folder command joins them: the root gives "//name".
             for (int i = 0; i < m_folders.ListCount(); ++i) {
-                if (!append(m_folders.Path() + QLatin1Char('/') + m_folders.List(i)))
+                if (!appendOne(m_folders.Path() + QLatin1Char('/') + m_folders.List(i))) {
+                    outcome.leftOut.append({path, Refusal::PlaylistFull});
                     break;
+                }
             }
             break;
         }
     }
-    const int added = m_module1.fileCount() + 1 - first;
+    outcome.added = m_module1.fileCount() + 1 - first;
+    outcome.first = outcome.added > 0 ? first : 0;
     // Hundreds of files dropped on a list would otherwise join out of sight below its end.
-    if (added > 0)
+    if (outcome.added > 0)
         m_list1.showRow(first - 1);
-    if (play && added > 0) {
-        m_list1.selectRow(first - 1);
-        m_module1.listDoubleClick();
+    return outcome;
+}
+
+void AddPathsCommand::playEntry(int slot)
+{
+    m_list1.selectRow(slot - 1);
+    m_module1.listDoubleClick();
+}
+
+int AddPathsCommand::add(const QStringList &paths, bool play)
+{
+    const Outcome outcome = append(paths);
+    if (play && outcome.added > 0)
+        playEntry(outcome.first);
+    QStringList leftOut;
+    bool full = false;
+    for (const Outcome::LeftOut &item : outcome.leftOut) {
+        if (item.why == Refusal::PlaylistFull)
+            full = true;
+        else
+            leftOut << item.path;
     }
     QStringList problems;
     if (!leftOut.isEmpty())
         problems << leftOutMessage(leftOut);
     if (full)
-        problems << playlistFullMessage(added);
+        problems << playlistFullMessage(outcome.added);
     if (!problems.isEmpty())
         m_messages.showMessage(problems.join(QStringLiteral("\n\n")));
-    return added;
+    return outcome.added;
 }

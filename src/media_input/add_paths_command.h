@@ -1,7 +1,12 @@
 #pragma once
 
+#include <optional>
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "media_input/refusal.h"
 
 class FileListPort;
 class ListBoxPort;
@@ -18,8 +23,9 @@ enum class PathKind {
 /// Looks the path up on the file system (links count as what they point to).
 PathKind pathKind(const QString &path);
 
-/// The paths among `paths` that are left out, in the order given.
-QStringList leftOutPaths(const QStringList &paths);
+/// Why pathKind leaves the path out (Missing, NotFileOrFolder or OtherType); nothing when it
+/// does not.
+std::optional<Refusal> leftOutBecause(const QString &path);
 
 /// The one message that names every path left out; empty when the list is empty.
 QString leftOutMessage(const QStringList &leftOut);
@@ -41,6 +47,25 @@ public:
     /// playlist. With play, the first of the new entries then plays as a double-click on its
     /// row would play it. Returns the number of entries appended.
     int add(const QStringList &paths, bool play);
+
+    /// What append did.
+    struct Outcome {
+        struct LeftOut {
+            QString path;
+            Refusal why;
+            bool operator==(const LeftOut &) const = default;
+        };
+        int added = 0;
+        int first = 0; // the slot of the first new entry; 0 when none was added
+        /// In the order given. Once the playlist is full, every path after is left out as
+        /// PlaylistFull without being looked at (a folder that filled it, too).
+        QList<LeftOut> leftOut;
+    };
+    /// Appends what the paths name, as add does, and tells nothing: what is left out, and
+    /// why, is the caller's to tell.
+    Outcome append(const QStringList &paths);
+    /// Plays the entry in slot as a double-click on its row plays it.
+    void playEntry(int slot);
 
 private:
     Module1 &m_module1;

@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                      Action::Run,
                      {"file://server/m/a.mp3"},
                      {}},
+        // An address of another kind is not a file in a folder "http:"; it is refused later.
+        ArgumentCase{"WebAddressKeptAsGiven",
+                     {"http://example.com/a.mp3", "a:b.mp3"},
+                     Action::Run,
+                     {"http://example.com/a.mp3", "/home/u/音楽/a:b.mp3"},
+                     {}},
         ArgumentCase{"EmptyArgumentNamesNothing", {""}, Action::Run, {""}, {}},
         ArgumentCase{"Help", {"a.mp3", "--help"}, Action::Help, {}, {}},
         ArgumentCase{"ShortHelp", {"-h"}, Action::Help, {}, {}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 
 #include <QStringList>
@@ -12,8 +13,10 @@
 class FakePlaybackControl : public PlaybackControlPort {
 public:
     QStringList calls; // "play", "stop", "next", "previous", "pause", "playPause",
-                       // "seek:<ms>", "volume:<0..100>", "open:<paths>", "raise",
+                       // "seek:<ms>", "volume:<0..100>", "open:<items>", "raise",
                        // "quit"
+    /// What the window refuses of every item handed in from outside; nothing: takes all.
+    std::optional<Refusal> refuse;
     Status state = Status::Stopped;
     QString file;
     int entry = 0;
@@ -47,9 +50,17 @@ public:
         calls << QStringLiteral("volume:%1").arg(v);
         level = v;
     }
-    void openPaths(const QStringList &paths) override
+    HandedIn openFromOutside(const QStringList &items) override
     {
-        calls << QStringLiteral("open:") + paths.join(QLatin1Char('|'));
+        calls << QStringLiteral("open:") + items.join(QLatin1Char('|'));
+        HandedIn handed;
+        if (!refuse) {
+            handed.queued = static_cast<int>(items.size());
+        } else if (!items.isEmpty()) {
+            handed.refused = items.size();
+            handed.firstRefused = RefusedItem{items.first(), *refuse};
+        }
+        return handed;
     }
     void raiseWindow() override { calls << QStringLiteral("raise"); }
     void quit() override { calls << QStringLiteral("quit"); }

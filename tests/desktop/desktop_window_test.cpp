@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,17 +14,20 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
 #include "desktop/dbus/application_service.h"
 #include "desktop/dbus/mpris_service.h"
+#include "desktop/outside_items.h"
+#include "desktop/qt/outside_notice.h"
 #include "main_window/qt/form1.h"
-#include "media_input/add_media_commands.h"
-#include "media_input/add_paths_command.h"
+#include "platform/local_path.h"
 #include "playback/player.h"
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
@@ -32,6 +36,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(KORVEL_PROGRAM);
+const QString kBurst = QStringLiteral(OPEN_URI_BURST);
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 /// Closes every message box the window shows, as a user would, and keeps their texts.
@@ -96,6 +101,23 @@ protected:
         return paths;
     }
     QStringList rows() { return rowTexts(list1()->model()); }
+    /// The window for what outside callers could not add.
+    QtOutsideNotice *notice() { return form.findChild<QtOutsideNotice *>("OutsideNotice"); }
+    /// What it shows; empty while it is closed.
+    QString noticeText() { return notice()->isVisible() ? notice()->text() : QString(); }
+    /// Drags mime onto the widget and drops it there, as a file manager does; whether the
+    /// drop was taken.
+    static bool dragAndDrop(QWidget *on, QMimeData *mime)
+    {
+        const QPoint at = on->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &drop);
+        return drop.isAccepted();
+    }
 
     static MediaFiles *files;
     Form1 form;
@@ -175,12 +197,17 @@ TEST_P(Drops, FilesAndFoldersJoinWithoutPlayingAndAnythingElseIsRefused)
     }
     QTRY_COMPARE(entries(), QStringList{files->b} + c.entries(*files));
     const QStringList leftOut = c.leftOut(*files);
+    // What is left out is named in the one message window, never in a message box.
     if (leftOut.isEmpty()) {
         QTest::qWait(50);
-        EXPECT_TRUE(boxes.texts.isEmpty());
+        EXPECT_EQ(noticeText(), QString());
     } else {
-        QTRY_COMPARE(boxes.texts, QStringList{leftOutMessage(leftOut)});
+        QTRY_VERIFY(noticeText().startsWith(
+            QStringLiteral("%1 件を追加できませんでした。").arg(leftOut.size())));
+        for (const QString &path : leftOut)
+            EXPECT_TRUE(noticeText().contains(path)) << path.toStdString();
     }
+    EXPECT_TRUE(boxes.texts.isEmpty());
     // A drop only fills the playlist.
     EXPECT_TRUE(form.player().fileName().isEmpty());
     EXPECT_EQ(form.module1().nowIndex(), 0);
@@ -242,9 +269,40 @@ TEST_F(DesktopWindow, ADropOnAFullPlaylistIsToldAsTheAddCommandsTellIt)
     QDropEvent drop(QPointF(on->rect().center()), Qt::CopyAction, mime.get(), Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(on, &drop);
-    QTRY_COMPARE(boxes.texts, QStringList{playlistFullMessage(1)});
+    QTRY_COMPARE(noticeText(), refusedText(1, {{files->album, Refusal::PlaylistFull}}));
     EXPECT_EQ(form.module1().fileCount(), Module1::kMaxEntries);
     EXPECT_EQ(form.module1().entry(Module1::kMaxEntries), files->album + "/2.mp3");
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+// The message window leaves the main window usable: drops go on while it is open, and what
+// they leave out is added to its count.
+TEST_F(DesktopWindow, DropsAreTakenWhileTheMessageWindowIsOpen)
+{
+    QWidget *on = list1()->viewport();
+    std::unique_ptr<QMimeData> mixed(urls({files->notes, files->a}));
+    ASSERT_TRUE(dragAndDrop(on, mixed.get()));
+    QTRY_VERIFY(notice()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    std::unique_ptr<QMimeData> more(urls({files->b, files->missing}));
+    EXPECT_TRUE(dragAndDrop(on, more.get()));
+    QTRY_COMPARE(entries(), (QStringList{files->a, files->b}));
+    // Nothing addable: refused as ever, and nothing more to tell.
+    std::unique_ptr<QMimeData> none(urls({files->notes}));
+    EXPECT_FALSE(dragAndDrop(on, none.get()));
+    EXPECT_EQ(noticeText(),
+              refusedText(2, {{QUrl::fromLocalFile(files->notes).toString(QUrl::FullyEncoded),
+                               Refusal::OtherType},
+                              {QUrl::fromLocalFile(files->missing).toString(QUrl::FullyEncoded),
+                               Refusal::Missing}}));
+    // Closed, it opens again for the next and counts afresh.
+    notice()->findChild<QPushButton *>(QStringLiteral("noticeClose"))->click();
+    EXPECT_FALSE(notice()->isVisible());
+    std::unique_ptr<QMimeData> again(urls({files->a, files->missing}));
+    EXPECT_TRUE(dragAndDrop(on, again.get()));
+    QTRY_VERIFY(noticeText().startsWith(QStringLiteral("1 件を追加できませんでした。")));
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 // Many files dropped below a list that is already long join out of sight unless the list
@@ -332,7 +390,11 @@ TEST_F(WindowOnTheBus, ASecondStartHandsItsFilesOverAndExits)
     EXPECT_EQ(form.module1().nowIndex(), 2);
     EXPECT_EQ(form.player().fileName(), files->a);
     EXPECT_EQ(list1()->selectionModel()->selectedRows().value(0).row(), 1);
-    QTRY_COMPARE(boxes.texts, QStringList{leftOutMessage({files->missing, files->notes})});
+    QTRY_COMPARE(noticeText(), refusedText(2, {{fileUri(files->missing), Refusal::Missing},
+                                               {fileUri(files->notes), Refusal::OtherType}}));
+    for (const QString &path : {files->missing, files->notes})
+        EXPECT_TRUE(noticeText().contains(path)) << path.toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 // From a terminal the paths left out are printed there; the window gets the rest, quietly.
@@ -352,6 +414,7 @@ TEST_F(WindowOnTheBus, ASecondStartFromATerminalTellsItsProblemsThere)
     EXPECT_EQ(form.player().fileName(), files->a);
     QTest::qWait(100);
     EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(noticeText(), QString());
 }
 
 TEST_F(WindowOnTheBus, AStartWithoutFilesOpensAWindowOfItsOwn)
@@ -377,6 +440,62 @@ TEST_F(WindowOnTheBus, AStartWithoutFilesOpensAWindowOfItsOwn)
     EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(finished.wait(scaled(20000)));
     EXPECT_EQ(second.exitCode(), 0);
+}
+
+// The window only queues what a caller hands it: a flood of OpenUri calls for missing files
+// (as fast as a second program can send them) opens no dialog and no event loop of its own,
+// each caller hears why its file was refused, and the user is told once, in one window that
+// counts them all.
+TEST_F(WindowOnTheBus, AFloodOfOpenUriIsAnsweredWithErrorsAndToldInOneWindow)
+{
+    constexpr int kCalls = 2000;
+    // Looked at on every turn of the event loop while the flood comes in.
+    int baseLevel = -1, deepestLevel = -1, turnsMidway = 0;
+    QStringList dialogs;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const int level = QThread::currentThread()->loopLevel();
+        baseLevel = baseLevel < 0 ? level : std::min(baseLevel, level);
+        deepestLevel = std::max(deepestLevel, level);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && (qobject_cast<QMessageBox *>(widget) ||
+                                        qobject_cast<QDialog *>(widget) || widget->isModal()))
+                dialogs << widget->metaObject()->className();
+        }
+        const int told = noticeText().section(u' ', 0, 0).toInt();
+        if (told > 0 && told < kCalls)
+            ++turnsMidway;
+    });
+    turn.start();
+
+    QProcess caller;
+    caller.start(kBurst,
+                 {MprisService::kServiceName, files->media.path(), QString::number(kCalls)});
+    ASSERT_TRUE(caller.waitForStarted(10000));
+    QSignalSpy finished(&caller, &QProcess::finished);
+    ASSERT_TRUE(finished.wait(scaled(120000)));
+    turn.stop();
+
+    EXPECT_EQ(caller.exitCode(), 0);
+    EXPECT_EQ(QString::fromLatin1(caller.readAllStandardOutput().trimmed()),
+              QStringLiteral("replies=2000 errors=2000 invalid-args=2000"));
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(u' ').toStdString();
+    EXPECT_EQ(deepestLevel, baseLevel) << "an event loop ran inside a call";
+    // The window answered while the calls were still coming in.
+    EXPECT_GT(turnsMidway, 0);
+    int notices = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        notices += widget->objectName() == QLatin1String("OutsideNotice") && widget->isVisible();
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(noticeText().startsWith(
+        QStringLiteral("%1 件を追加できませんでした。\n最後の 5 件:").arg(kCalls)))
+        << noticeText().toStdString();
+    EXPECT_TRUE(noticeText().endsWith(
+        refusedLine({fileUri(files->media.filePath(QStringLiteral("gone%1.mp3").arg(kCalls - 1))),
+                     Refusal::Missing})));
+    EXPECT_EQ(form.module1().fileCount(), 0);
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 /// Reads an MPRIS player property of this window, over the bus.

@@ -251,11 +251,20 @@ TEST_F(MprisOnTheBus, VolumeIsThePlayersAndItsChangesAreSignalled)
     EXPECT_DOUBLE_EQ(log.changed[1].values.value("Volume").toDouble(), 1.0);
 }
 
-TEST_F(MprisOnTheBus, OpenUriAddsAndPlaysAfterTheReply)
+// The window only queues what it takes (it is added after the reply); what it refuses is
+// answered with an error that says why.
+TEST_F(MprisOnTheBus, OpenUriHandsTheAddressOverAndAnswersARefusalWithAnError)
 {
     EXPECT_EQ(call(kPlayer, "OpenUri", {QStringLiteral("file:///m/a%20b.mp3")}).type(),
               QDBusMessage::ReplyMessage);
-    QTRY_COMPARE(window.calls, QStringList{"open:/m/a b.mp3"});
+    EXPECT_EQ(window.calls, QStringList{"open:file:///m/a%20b.mp3"});
+
+    window.refuse = Refusal::OtherScheme;
+    const QDBusMessage refused = call(kPlayer, "OpenUri", {QStringLiteral("http://a.example/b")});
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(refused.errorMessage(),
+              refusalBusText(Refusal::OtherScheme) + QStringLiteral(": http://a.example/b"));
 }
 
 } // namespace

@@ -184,11 +184,18 @@ TEST_F(MprisRules, RefreshNamesWhatChangedOnce)
     EXPECT_TRUE(player.refresh().isEmpty());
 }
 
-TEST_F(MprisRules, OpenUriTakesLocalFilesOnly)
+// Which addresses are taken is the rule of every way in (outside_items_test); OpenUri hands
+// the address on as it came and answers with what the window refused.
+TEST_F(MprisRules, OpenUriHandsTheAddressToTheWindowAndReturnsWhatItRefused)
 {
-    player.openUri(QStringLiteral("file:///m/%E6%97%85.mp3"));
-    player.openUri(QStringLiteral("http://example.com/a.mp3"));
-    EXPECT_EQ(window.calls, QStringList{"open:/m/旅.mp3"});
+    EXPECT_FALSE(player.openUri(QStringLiteral("file:///m/%E6%97%85.mp3")).firstRefused);
+    window.refuse = Refusal::OtherScheme;
+    const HandedIn refused = player.openUri(QStringLiteral("http://example.com/a.mp3"));
+    ASSERT_TRUE(refused.firstRefused);
+    EXPECT_EQ(*refused.firstRefused,
+              (RefusedItem{QStringLiteral("http://example.com/a.mp3"), Refusal::OtherScheme}));
+    EXPECT_EQ(window.calls,
+              (QStringList{"open:file:///m/%E6%97%85.mp3", "open:http://example.com/a.mp3"}));
 }
 
 } // namespace

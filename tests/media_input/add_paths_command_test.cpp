@@ -85,7 +85,8 @@ TEST(AddPathsOfTodaysTypes, EachJoinsAsAFileAndFromAFolder)
 
     EXPECT_EQ(command.add(files, false), files.size());
     EXPECT_TRUE(messages.shown.isEmpty()) << qPrintable(messages.shown.join('\n'));
-    EXPECT_EQ(leftOutPaths(files), QStringList());
+    for (const QString &file : files)
+        EXPECT_EQ(leftOutBecause(file), std::nullopt) << qPrintable(file);
 
     EXPECT_EQ(command.add({media.path()}, false), files.size());
     QStringList fromFolder;
@@ -140,6 +141,31 @@ TEST_F(AddPaths, AFolderThatCannotBeListedIsLeftOut)
     EXPECT_EQ(messages.shown, QStringList{leftOutMessage({at("album")})});
 }
 
+// For callers that tell it themselves: nothing is shown and nothing plays, and each path left
+// out comes back with its reason.
+TEST_F(AddPaths, AppendSaysWhyEachPathIsLeftOutAndTellsNothing)
+{
+    FakeFileList unreadable;
+    unreadable.failReason = QStringLiteral("許可がありません");
+    AddPathsCommand quiet(playlist.module1, playlist.list, unreadable, messages);
+    playlist.add({"/m/old.mpg"});
+    const AddPathsCommand::Outcome outcome = quiet.append(
+        {at("gone.mp3"), at("B.MP3"), at("notes.txt"), QStringLiteral("/dev/null"), at("album")});
+    using L = AddPathsCommand::Outcome::LeftOut;
+    EXPECT_EQ(outcome.added, 1);
+    EXPECT_EQ(outcome.first, 2);
+    EXPECT_EQ(outcome.leftOut, (QList<L>{{at("gone.mp3"), Refusal::Missing},
+                                         {at("notes.txt"), Refusal::OtherType},
+                                         {"/dev/null", Refusal::NotFileOrFolder},
+                                         {at("album"), Refusal::Unreadable}}));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(playlist.player.calls.isEmpty());
+    quiet.playEntry(outcome.first);
+    EXPECT_EQ(playlist.player.calls, QStringList{"set:" + at("B.MP3")});
+    EXPECT_EQ(leftOutBecause(at("B.MP3")), std::nullopt);
+    EXPECT_EQ(leftOutBecause(at("album")), std::nullopt);
+}
+
 TEST(LeftOutMessage, NamesTenPathsAndCountsTheRest)
 {
     QStringList paths;
@@ -188,6 +214,12 @@ TEST(AddPathsFull, StopsAtTheLimitWithTheAddCommandsMessageBesideTheLeftOutOnes)
     messages.shown.clear();
     EXPECT_EQ(command.add({dir.filePath(QStringLiteral("y.mpg"))}, true), 0);
     EXPECT_EQ(messages.shown, QStringList{playlistFullMessage(0)});
+    // For a caller that tells it itself: the folder that meets the full playlist is left out
+    // as such.
+    const AddPathsCommand::Outcome full = command.append({missing, dir.path()});
+    EXPECT_EQ(full.added, 0);
+    EXPECT_EQ(full.leftOut, (QList<AddPathsCommand::Outcome::LeftOut>{
+                                {missing, Refusal::Missing}, {dir.path(), Refusal::PlaylistFull}}));
 }
 
 } // namespace

@@ -4,9 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QTimer>
 
-#include "desktop/command_line.h"
 #include "desktop/playback_control_port.h"
 #include "platform/local_path.h"
 
@@ -84,8 +82,9 @@ bool ApplicationService::handOver(const QStringList &paths)
     if (!m_bus.isConnected())
         return false;
     QStringList uris;
+    // What is not a local path goes as it was given: the window refuses it with its reason.
     for (const QString &path : paths)
-        uris << fileUri(path);
+        uris << (path.startsWith(QLatin1Char('/')) ? fileUri(path) : path);
     QVariantMap platformData;
     // Lets the window that takes the files come to the front where the desktop allows it.
     for (const char *variable : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
@@ -132,19 +131,10 @@ void ApplicationService::Open(const QStringList &uris, const QVariantMap &)
 {
     if (!m_window)
         return;
-    QStringList paths;
-    for (const QString &uri : uris) {
-        const QString path = localPathFromUri(localPathBytes(uri));
-        // Anything that is not a local file is named in the window's message as left out.
-        paths << (path.isEmpty() ? uri : path);
-    }
-    // After the reply has gone: the start that sent the files exits at once, and a message
-    // box about them must not hold it up.
-    PlaybackControlPort *window = m_window;
-    QTimer::singleShot(0, this, [window, paths] {
-        window->raiseWindow();
-        window->openPaths(paths);
-    });
+    // Only queued: the start that sent the files waits for the reply, and what the window
+    // cannot add is told in its message window, never in a dialog of this call.
+    m_window->raiseWindow();
+    m_window->openFromOutside(uris);
 }
 
 void ApplicationService::ActivateAction(const QString &, const QVariantList &, const QVariantMap &)

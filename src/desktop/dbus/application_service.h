@@ -28,7 +28,8 @@ public:
     /// True when another window holds it (the files are then for that window); false when
     /// this start is to open its own window: no session bus, or no other window.
     bool anotherWindowServes();
-    /// Hands the paths (as file:// URIs) to the window that holds the name and raises it;
+    /// Hands the paths (absolute ones as file:// URIs, anything else as given, for the window
+    /// to refuse with its reason) to the window that holds the name and raises it;
     /// true when it took them. The caller then exits; otherwise it opens its own window.
     bool handOver(const QStringList &paths);
     /// The window's side: serves requests on window and waits in the queue for the name

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTimer>
@@ -17,6 +18,8 @@ const QString MprisService::kObjectPath = QStringLiteral("/org/mpris/MediaPlayer
 
 namespace {
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+// The address named in an error reply: enough to tell which call it was.
+constexpr qsizetype kNamedUriChars = 200;
 } // namespace
 
 /// org.mpris.MediaPlayer2: who the player is and the window's Raise and Quit.
@@ -146,13 +149,20 @@ public slots:
             emit Seeked(*moved);
         m_service->refresh();
     }
-    // After the reply has gone: a message box about the file must not hold up the caller.
+    // Only queued here: the file is added from the window's event loop after the reply, and
+    // what cannot be added is told in its message window, never in a dialog of this call.
     void OpenUri(const QString &Uri)
     {
-        QTimer::singleShot(0, m_service, [this, Uri] {
-            m_player.openUri(Uri);
-            m_service->refresh();
-        });
+        const HandedIn handed = m_player.openUri(Uri);
+        // The bus gives the call's context to the object the adaptor serves.
+        if (!handed.firstRefused || !m_service->calledFromDBus())
+            return;
+        QString named = Uri.left(kNamedUriChars);
+        if (named.size() < Uri.size())
+            named += QStringLiteral("...");
+        m_service->sendErrorReply(
+            QDBusError::InvalidArgs,
+            QStringLiteral("%1: %2").arg(refusalBusText(handed.firstRefused->why), named));
     }
 
 signals:

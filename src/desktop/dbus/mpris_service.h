@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -14,7 +15,7 @@ class PlaybackControlPort;
 /// session bus: the object /org/mpris/MediaPlayer2 with the root and player interfaces, under
 /// org.mpris.MediaPlayer2.korvel, or org.mpris.MediaPlayer2.korvel.instance<PID> when another
 /// window holds that name. Every request goes to the window through the port.
-class MprisService : public QObject {
+class MprisService : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     static const QString kServiceName;
@@ -42,4 +43,7 @@ private:
     MprisPlayer m_player;
     QString m_serviceName;
     class MprisPlayerAdaptor *m_playerAdaptor = nullptr;
+
+    // Answers the call under way with an error (QDBusContext).
+    friend class MprisPlayerAdaptor;
 };

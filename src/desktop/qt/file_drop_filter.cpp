@@ -1,29 +1,22 @@
 #include "desktop/qt/file_drop_filter.h"
 
-#include <algorithm>
-
 #include <QAbstractScrollArea>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
-#include "desktop/command_line.h"
-#include "media_input/add_paths_command.h"
+#include "desktop/outside_input.h"
+#include "desktop/outside_items.h"
 
-QStringList droppedPaths(const QMimeData *mime)
+QStringList droppedItems(const QMimeData *mime)
 {
-    QStringList paths;
+    QStringList items;
     if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl &url : mime->urls()) {
-        // The encoded form keeps the bytes of names that are not UTF-8.
-        const QString path = localPathFromUri(url.toEncoded());
-        if (!path.isEmpty())
-            paths << path;
-    }
-    return paths;
+        return items;
+    for (const QUrl &url : mime->urls())
+        items << QString::fromLatin1(url.toEncoded());
+    return items;
 }
 
 FileDropFilter::FileDropFilter(Handler dropped, QObject *parent)
@@ -57,10 +50,11 @@ bool takeAsCopy(QDropEvent *event)
     return false;
 }
 
-bool anyAddable(const QStringList &paths)
+// Only as many as could wait to be added are looked at: a drag of a million refused items
+// costs no million look-ups on every drag.
+bool takesSome(const QStringList &items)
 {
-    return std::any_of(paths.cbegin(), paths.cend(),
-                       [](const QString &path) { return pathKind(path) != PathKind::LeftOut; });
+    return anyAddable(items.mid(0, OutsideInput::kMaxPending));
 }
 } // namespace
 
@@ -70,7 +64,7 @@ bool FileDropFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter: {
         auto *drag = static_cast<QDropEvent *>(event);
         // Judged once per drag: the moves that follow ask again and again.
-        m_takes = anyAddable(droppedPaths(drag->mimeData()));
+        m_takes = takesSome(droppedItems(drag->mimeData()));
         if (!m_takes || !takeAsCopy(drag))
             drag->ignore();
         return true;
@@ -85,12 +79,12 @@ bool FileDropFilter::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList paths = droppedPaths(drop->mimeData());
-        if (!anyAddable(paths) || !takeAsCopy(drop)) {
+        const QStringList items = droppedItems(drop->mimeData());
+        if (!takesSome(items) || !takeAsCopy(drop)) {
             drop->ignore();
             return true;
         }
-        QTimer::singleShot(0, this, [this, paths] { m_dropped(paths); });
+        m_dropped(items);
         return true;
     }
     default:

@@ -8,21 +8,22 @@
 class QMimeData;
 class QWidget;
 
-/// The local paths of the file URLs a drag carries, in its order; URLs of other kinds are
-/// dropped from the list.
-QStringList droppedPaths(const QMimeData *mime);
+/// The URLs a drag carries, in its order, each as its encoded text (which keeps the bytes of
+/// names that are not UTF-8); empty when it carries none.
+QStringList droppedItems(const QMimeData *mime);
 
-/// Takes files and folders dropped on the widgets it watches and hands their paths on.
-/// A drag is taken only when it carries at least one file or folder the add commands would
-/// take; anything else (text, addresses, only files of other types) is refused, and the
-/// desktop shows its no-entry cursor.
+/// Takes files and folders dropped on the widgets it watches and hands the drop's items on.
+/// A drag is taken only when it carries at least one item outsideItem takes (a file or folder
+/// the add commands would take); anything else (text, only addresses, only files of other
+/// types) is refused, and the desktop shows its no-entry cursor.
 class FileDropFilter : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<void(const QStringList &paths)>;
+    using Handler = std::function<void(const QStringList &items)>;
 
-    /// dropped runs from the event loop after the drop has ended, so that a message it
-    /// shows does not hold up the program the files were dragged from.
+    /// dropped gets every item of a drop that was taken, the refused ones too, for it to
+    /// tell; it must return at once (queue the work), as the program the files were dragged
+    /// from waits for the drop to end.
     explicit FileDropFilter(Handler dropped, QObject *parent = nullptr);
 
     /// Takes drops on widget and everything inside it that does not take them itself.

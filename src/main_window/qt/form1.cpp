@@ -19,7 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/outside_input.h"
 #include "desktop/qt/file_drop_filter.h"
+#include "desktop/qt/outside_notice.h"
 #include "main_window/commands.h"
 #include "main_window/layout_constants.h"
 #include "main_window/qt/form1_layout.h"
@@ -86,11 +88,12 @@ Form1::Form1(QWidget *parent)
         this, List1, Label1, MediaPlayer1, Text1, Picture1, Toolbar1, StatusBar1, {Toolbar2}});
     m_shell = std::make_unique<ShellServices>(m_module1, this);
     m_mediaInput = std::make_unique<QtMediaInput>(this, m_module1, *m_listBox);
+    m_outsideNotice = new QtOutsideNotice(this);
+    m_outside = std::make_unique<OutsideInput>(
+        m_mediaInput->pathsCommand(), *m_outsideNotice,
+        [this](const std::function<void()> &work) { onEvent("Form1_OutsidePaths", work); });
     m_dropFilter = new FileDropFilter(
-        [this](const QStringList &paths) {
-            onEvent("Form1_Drop", [this, &paths] { m_mediaInput->addPaths(paths, false); });
-        },
-        this);
+        [this](const QStringList &items) { m_outside->submit(items, false); }, this);
     m_dropFilter->watch(List1);
     m_dropFilter->watch(MediaPlayer1);
     // The logo stands in the player area while nothing is shown there.
@@ -504,6 +507,11 @@ void Form1::label1MouseUp()
 void Form1::openPaths(const QStringList &paths, UserMessagePort *messages)
 {
     onEvent("Form1_OpenPaths", [&] { m_mediaInput->addPaths(paths, true, messages); });
+}
+
+HandedIn Form1::openFromOutside(const QStringList &items)
+{
+    return m_outside->submit(items, true);
 }
 
 void Form1::play()

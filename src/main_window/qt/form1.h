@@ -20,6 +20,8 @@ class QToolBar;
 class QToolButton;
 class QStatusBar;
 class FileDropFilter;
+class OutsideInput;
+class QtOutsideNotice;
 class UserMessagePort;
 class QtForm1Layout;
 class QtMediaInput;
@@ -44,9 +46,9 @@ public:
     /// The player itself: what plays and how.
     Player &player() const { return *m_player; }
 
-    /// Files and folders handed to the window from outside (the command line, another
-    /// start): appended, and the first new entry plays. Problems go to messages, or to a
-    /// message box over the window when it is null.
+    /// Files and folders appended at once, and the first new entry plays. Problems go to
+    /// messages, or to a message box over the window when it is null. What comes from
+    /// outside the window goes through openFromOutside instead, which only queues.
     void openPaths(const QStringList &paths, UserMessagePort *messages);
 
     // PlaybackControlPort
@@ -66,7 +68,7 @@ public:
     void setPositionMs(qint64 position) override;
     int volume() const override;
     void setVolume(int volume) override;
-    void openPaths(const QStringList &paths) override { openPaths(paths, nullptr); }
+    HandedIn openFromOutside(const QStringList &items) override;
     void raiseWindow() override;
     void quit() override;
 
@@ -135,6 +137,9 @@ private:
     std::unique_ptr<QtForm1Layout> m_layout;
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<QtMediaInput> m_mediaInput;
+    // What comes from outside waits here, and what it could not add is told in the notice.
+    QtOutsideNotice *m_outsideNotice = nullptr;
+    std::unique_ptr<OutsideInput> m_outside;
     FileDropFilter *m_dropFilter = nullptr;
     class Commands;
     std::unique_ptr<Commands> m_commands;

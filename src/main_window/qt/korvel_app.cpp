@@ -14,9 +14,9 @@
 #include "desktop/command_line.h"
 #include "desktop/dbus/application_service.h"
 #include "desktop/dbus/mpris_service.h"
+#include "desktop/outside_items.h"
 #include "desktop/qt/terminal_message.h"
 #include "main_window/qt/form1.h"
-#include "media_input/add_paths_command.h"
 #include "platform/local_path.h"
 #include "platform/process_memory.h"
 #include "platform/qt/fonts.h"
@@ -91,18 +91,15 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
 
     QStringList paths = command.paths;
     const bool fromTerminal = startedFromTerminal();
-    TerminalMessage terminal;
+    if (fromTerminal) {
+        // Told here, where they were typed; the window gets what it can add.
+        const OutsideItems items = sortOutside(paths);
+        if (!items.refused.isEmpty())
+            TerminalMessage().showMessage(refusedText(items.refused.size(), items.refused));
+        paths = items.paths;
+    }
     ApplicationService application(QDBusConnection::sessionBus());
-    if (!paths.isEmpty() && application.anotherWindowServes()) {
-        if (fromTerminal) {
-            // Told here, where they were typed; the window gets what it can add.
-            const QStringList leftOut = leftOutPaths(paths);
-            if (!leftOut.isEmpty()) {
-                terminal.showMessage(leftOutMessage(leftOut));
-                for (const QString &path : leftOut)
-                    paths.removeOne(path);
-            }
-        }
+    if (!command.paths.isEmpty() && application.anotherWindowServes()) {
         if (application.handOver(paths))
             return 0;
     }
@@ -124,10 +121,8 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
         beforeShow(&form1);
     form1.show();
     if (!paths.isEmpty()) {
-        // Once the window is up, so that a message box has a window to stand over.
-        QTimer::singleShot(0, &form1, [&form1, &terminal, paths, fromTerminal] {
-            form1.openPaths(paths, fromTerminal ? &terminal : nullptr);
-        });
+        // Once the window is up, so that its message window has a window to stand beside.
+        QTimer::singleShot(0, &form1, [&form1, paths] { form1.openFromOutside(paths); });
     }
     return QApplication::exec();
 }

@@ -17,6 +17,8 @@ public:
     /// Files and folders from outside the window; problems go to messages, or to the
     /// window's message box when it is null.
     void addPaths(const QStringList &paths, bool play, UserMessagePort *messages = nullptr);
+    /// The command behind addPaths, for callers that tell its problems themselves.
+    AddPathsCommand &pathsCommand() { return m_paths; }
 
 private:
     std::shared_ptr<LastFolder> m_lastFolder = std::make_shared<LastFolder>();
@@ -29,4 +31,5 @@ private:
     AddMediaCommands m_commands;
     Module1 &m_module1;
     ListBoxPort &m_list1;
+    AddPathsCommand m_paths;
 };

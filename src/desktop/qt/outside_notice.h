@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+#include "desktop/outside_input.h"
+
+class QLabel;
+
+/// The message window for what outside callers could not add: a window of its own beside the
+/// main window (never modal, never a dialog that runs its own event loop), opened with show,
+/// its text replaced in place while it is open. 閉じる hides it.
+class QtOutsideNotice : public QWidget, public OutsideNoticePort {
+    Q_OBJECT
+public:
+    explicit QtOutsideNotice(QWidget *mainWindow);
+
+    bool isNoticeShown() const override;
+    void showNotice(const QString &text) override;
+
+    /// The text shown.
+    QString text() const;
+
+private:
+    QLabel *m_text;
+};
