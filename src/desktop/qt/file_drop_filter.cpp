@@ -1,30 +1,11 @@
 #include "desktop/qt/file_drop_filter.h"
 
-#include <algorithm>
-
 #include <QAbstractScrollArea>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
-#include "desktop/command_line.h"
-#include "media_input/add_paths_command.h"
-
-QStringList droppedPaths(const QMimeData *mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl &url : mime->urls()) {
-        // The encoded form keeps the bytes of names that are not UTF-8.
-        const QString path = localPathFromUri(url.toEncoded());
-        if (!path.isEmpty())
-            paths << path;
-    }
-    return paths;
-}
+#include "desktop/dropped_paths.h"
 
 FileDropFilter::FileDropFilter(Handler dropped, QObject *parent)
     : QObject(parent), m_dropped(std::move(dropped))
@@ -55,12 +36,6 @@ bool takeAsCopy(QDropEvent *event)
     }
     event->ignore();
     return false;
-}
-
-bool anyAddable(const QStringList &paths)
-{
-    return std::any_of(paths.cbegin(), paths.cend(),
-                       [](const QString &path) { return pathKind(path) != PathKind::LeftOut; });
 }
 } // namespace
 

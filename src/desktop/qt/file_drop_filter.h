@@ -5,12 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
-class QMimeData;
 class QWidget;
-
-/// The local paths of the file URLs a drag carries, in its order; URLs of other kinds are
-/// dropped from the list.
-QStringList droppedPaths(const QMimeData *mime);
 
 /// Takes files and folders dropped on the widgets it watches and hands their paths on.
 /// A drag is taken only when it carries at least one file or folder the add commands would
