@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case CommandLine::Action::BadOption:
         FUZZ_CHECK(command.paths.isEmpty());
-        FUZZ_CHECK(command.badOption.startsWith(QLatin1Char('-')) &&
-                   command.badOption.size() > 1);
+        FUZZ_CHECK(command.badOption.startsWith(QLatin1Char('-')) && command.badOption.size() > 1);
         FUZZ_CHECK(args.contains(command.badOption));
         break;
     case CommandLine::Action::Run: {
