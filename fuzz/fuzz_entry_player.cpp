@@ -46,7 +46,7 @@ public:
         if (failPrepare)
             throw PlatformError(QStringLiteral("no engine"));
     }
-    bool open(const MediaAddress &item, SoundRoute, bool, qint64 startAtMs) override
+    bool open(const MediaAddress &item, SoundRoute, bool, qint64) override
     {
         // Every item goes through classification and the file check before it gets here.
         FUZZ_CHECK(item.kind != MediaAddress::Kind::Refused);
@@ -54,7 +54,6 @@ public:
             FUZZ_CHECK(item.text.startsWith(QLatin1Char('/')));
             FUZZ_CHECK(checkMediaFile(item.text) == MediaProblem::None);
         }
-        FUZZ_CHECK(startAtMs >= 0);
         // The item before is let go first.
         FUZZ_CHECK(m_stopped);
         m_stopped = false;

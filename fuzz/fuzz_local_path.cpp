@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Bytes to text and back are the same bytes.
     const QString path = pathFromLocalBytes(bytes);
     FUZZ_CHECK(localPathBytes(path) == bytes);
-    // Valid UTF-8 is read as Qt reads it; nothing is escaped then.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Valid UTF-8 is read as Qt reads it, a byte-order mark being a character of the name;
+    // nothing is escaped then.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = utf8.decode(bytes);
     if (!utf8.hasError())
         FUZZ_CHECK(path == decoded);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -98,11 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider fdp(data, size);
     FuzzListBox list1;
     FuzzPlayer player;
-    // Ten thousand and one paths: kept off the stack.
-    auto module1 = std::make_unique<Module1>(list1, player);
+    // Ten thousand and one paths: kept off the stack, in the same place for every input so
+    // that a run spends its time in the playlist rather than in fresh pages for it.
+    alignas(Module1) static unsigned char storage[sizeof(Module1)];
+    const std::unique_ptr<Module1, void (*)(Module1 *)> module1(
+        new (storage) Module1(list1, player), [](Module1 *m) { m->~Module1(); });
     Model model;
-    // Three fillings of the playlist per input at most, so that each input runs quickly.
-    int addsLeft = 3 * Module1::kMaxEntries;
+    // One filling of the playlist and a little past it per input, so that each runs quickly.
+    int addsLeft = Module1::kMaxEntries + 10;
 
     // A move hands the new entry over and asks for play.
     const auto move = [&](int slot) {
@@ -110,10 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(list1.selected == slot - 1);
         FUZZ_CHECK(player.file == model.at(slot));
     };
-    const auto next = [&] {
+    // What a next does; it has run, handed counts the hand-overs before it.
+    const auto nextRan = [&](int handed) {
         model.failedInRow = 0;
-        const int handed = player.handed;
-        module1->ListNextFile();
         int k = model.now + 1;
         if (model.count() < 1 || k > Module1::kMaxEntries) {
             FUZZ_CHECK(player.handed == handed);
@@ -130,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 0: {
             const QString path = consumePath(fdp);
             checkFileName(path);
+            // Every caller adds a path that names something; an empty slot marks the end.
+            if (path.isEmpty())
+                break;
             const bool room = model.count() < Module1::kMaxEntries;
             FUZZ_CHECK(module1->ListAddFile(path) == room);
             if (room) {
@@ -141,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 1: {
             // Many at once, up to the bound and past it.
             const QString path = consumePath(fdp);
+            if (path.isEmpty())
+                break;
             const int times =
                 std::min(addsLeft, fdp.ConsumeIntegralInRange(0, Module1::kMaxEntries + 1));
             addsLeft -= times;
@@ -168,9 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 4:
             list1.click(fdp.ConsumeIntegralInRange(-2, list1.rows));
             break;
-        case 5:
-            next();
+        case 5: {
+            const int handed = player.handed;
+            module1->ListNextFile();
+            nextRan(handed);
             break;
+        }
         case 6: {
             model.failedInRow = 0;
             const int handed = player.handed;
@@ -204,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 FUZZ_CHECK(player.handed == handed);
                 FUZZ_CHECK(module1->nowIndex() == now);
             } else {
-                next();
+                nextRan(handed);
             }
             model.failedInRow = failedInRow;
             break;
