@@ -10,6 +10,8 @@ KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libpulse0 qt6-qpa-plugins libvlc
     qt6-translations-l10n"
 KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus openbox x11-utils ffmpeg pulseaudio pulseaudio-utils desktop-file-utils
     appstream shared-mime-info"
+# scripts/fuzz.sh: clang and its libFuzzer and sanitizer runtimes; Qt's core library only.
+KORVEL_FUZZ_PACKAGES="cmake ninja-build clang-14 libclang-rt-14-dev qt6-base-dev"
 # package.sh: the Debian tools, and what it needs to start the installed program.
 KORVEL_PACKAGE_PACKAGES="dpkg-dev file lintian desktop-file-utils xvfb xauth dbus xdotool"
 

@@ -1,5 +1,7 @@
 #include "desktop/command_line.h"
 
+#include <algorithm>
+
 #include <QDir>
 
 #include "desktop/outside_items.h"
@@ -33,11 +35,16 @@ QString localPathFromUri(const QByteArray &uri)
         if (prefix == "file:/" && uri.startsWith("file://"))
             return QString();
         QByteArray path = uri.mid(prefix.size() - 1);
-        // A query or fragment is no part of a file's name.
-        const qsizetype end = path.indexOf('?') >= 0 ? path.indexOf('?') : path.indexOf('#');
-        if (end >= 0)
-            path.truncate(end);
-        return pathFromLocalBytes(QByteArray::fromPercentEncoding(path));
+        // A query or fragment is no part of a file's name; whichever comes first ends it.
+        const auto end =
+            std::find_if(path.cbegin(), path.cend(), [](char c) { return c == '?' || c == '#'; });
+        path.truncate(end - path.cbegin());
+        const QByteArray bytes = QByteArray::fromPercentEncoding(path);
+        // No file name holds a NUL: the system would stop reading the name there and reach
+        // another file.
+        if (bytes.contains('\0'))
+            return QString();
+        return pathFromLocalBytes(bytes);
     }
     return QString();
 }

@@ -25,7 +25,7 @@ struct CommandLine {
 CommandLine parseCommandLine(const QStringList &args, const QString &workingFolder);
 
 /// The local path a file:// URI names, its percent-encoded bytes kept as they are; the empty
-/// text when uri is not a file URI on this computer.
+/// text when uri is not a file URI on this computer, or its path holds a NUL.
 QString localPathFromUri(const QByteArray &uri);
 
 /// The usage text that --help prints.

@@ -83,7 +83,18 @@ QString pathFromLocalBytes(const QByteArray &bytes)
             path += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[i])));
             ++i;
         } else {
-            path += QString::fromUtf8(bytes.constData() + i, length);
+            // Decoded here: Qt's decoder would drop a U+FEFF at the start of what it is given
+            // as a byte-order mark, and a name may hold one.
+            const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+            char32_t code = length == 1 ? byte(i) : byte(i) & (0x7F >> length);
+            for (int k = 1; k < length; ++k)
+                code = (code << 6) | (byte(i + k) & 0x3F);
+            if (QChar::requiresSurrogates(code)) {
+                path += QChar(QChar::highSurrogate(code));
+                path += QChar(QChar::lowSurrogate(code));
+            } else {
+                path += QChar(char16_t(code));
+            }
             i += length;
         }
     }

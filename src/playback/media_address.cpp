@@ -2,10 +2,21 @@
 
 #include "platform/local_path.h"
 
+namespace {
+// A local path's bytes as a playlist item. No file name holds a NUL: the system would read
+// the name up to it and reach another file than the one named, so such an item is refused.
+MediaAddress localItem(const QByteArray &bytes, const QByteArray &address)
+{
+    if (bytes.contains('\0'))
+        return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
+    return {MediaAddress::Kind::Local, pathFromLocalBytes(bytes)};
+}
+} // namespace
+
 MediaAddress classifyAddress(const QByteArray &address)
 {
     if (address.startsWith('/'))
-        return {MediaAddress::Kind::Local, pathFromLocalBytes(address)};
+        return localItem(address, address);
     const qsizetype colon = address.indexOf(':');
     if (colon <= 0)
         return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
@@ -27,8 +38,7 @@ MediaAddress classifyAddress(const QByteArray &address)
             return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
         }
         // QUrl would read the percent-encoded bytes as UTF-8 and lose those that are not.
-        return {MediaAddress::Kind::Local,
-                pathFromLocalBytes(QByteArray::fromPercentEncoding(path))};
+        return localItem(QByteArray::fromPercentEncoding(path), address);
     }
     static const QByteArray kNetworkSchemes[] = {"http", "https", "mms", "mmsh", "rtsp"};
     for (const QByteArray &allowed : kNetworkSchemes) {

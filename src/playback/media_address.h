@@ -11,7 +11,8 @@ struct MediaAddress {
         /// A stream of one of the network schemes playlist files carry (http, https, mms,
         /// mmsh, rtsp); text is the address.
         Network,
-        /// Anything else (devices, capture, other protocols, another host's file): never
+        /// Anything else (devices, capture, other protocols, another host's file, a path
+        /// holding a NUL, which would name another file than the one it spells): never
         /// opened, since a playlist from anywhere could otherwise reach the machine's
         /// microphone, listen on its network, or block on a pipe.
         Refused,

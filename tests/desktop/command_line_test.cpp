@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QMimeData>
 #include <QStringList>
 
 #include "desktop/command_line.h"
+#include "desktop/dropped_paths.h"
+#include "desktop/outside_items.h"
 #include "desktop_fakes.h"
 #include "platform/local_path.h"
 
@@ -71,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://example.com/a.mp3", "/home/u/音楽/a:b.mp3"},
                      {}},
         ArgumentCase{"EmptyArgumentNamesNothing", {""}, Action::Run, {""}, {}},
+        // A NUL would end the name at the system, which would then reach another file.
+        ArgumentCase{"UriWithANulNamesNothing",
+                     {"file:///m/a.mp3%00.wma"},
+                     Action::Run,
+                     {"file:///m/a.mp3%00.wma"},
+                     {}},
         ArgumentCase{"Help", {"a.mp3", "--help"}, Action::Help, {}, {}},
         ArgumentCase{"ShortHelp", {"-h"}, Action::Help, {}, {}},
         ArgumentCase{"Version", {"--version", "--bogus"}, Action::Version, {}, {}},
@@ -103,6 +112,32 @@ TEST(LocalPathFromUri, OnlyLocalFileUrisNameAPath)
     EXPECT_EQ(localPathFromUri("file://host/a.mp3"), QString());
     EXPECT_EQ(localPathFromUri("http://host/a.mp3"), QString());
     EXPECT_EQ(localPathFromUri("/a.mp3"), QString());
+}
+
+TEST(LocalPathFromUri, TheFirstOfQueryAndFragmentEndsTheName)
+{
+    EXPECT_EQ(localPathFromUri("file:///a/b.mp3#top?x=1"), QStringLiteral("/a/b.mp3"));
+    EXPECT_EQ(localPathFromUri("file:///a/b.mp3?x=1#top"), QStringLiteral("/a/b.mp3"));
+    EXPECT_EQ(localPathFromUri("file:///a/b.mp3#"), QStringLiteral("/a/b.mp3"));
+}
+
+// What a drag's text/uri-list gives, read by the one rule for what comes from outside: the
+// local files in order, nothing else; a NUL in a name would reach another file at the system.
+TEST(DroppedPaths, OnlyLocalFilesInTheirOrder)
+{
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file:///m/b.mp3\r\n"
+                                                  "http://host/a.mp3\r\n"
+                                                  "file://server/m/c.mp3\r\n"
+                                                  "file:///m/a.mp3%00.wma\r\n"
+                                                  "file:///m/caf%E9.mp3#x?y\r\n");
+    QStringList paths;
+    for (const QString &item : droppedItems(&mime)) {
+        if (const OutsideItem named = outsideAddress(item); !named.refused)
+            paths << named.path;
+    }
+    EXPECT_EQ(paths, QStringList({QStringLiteral("/m/b.mp3"), kEscaped}));
+    EXPECT_TRUE(droppedItems(nullptr).isEmpty());
 }
 
 } // namespace

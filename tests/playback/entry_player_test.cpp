@@ -282,6 +282,9 @@ TEST_F(EntryTest, OnlyLocalFilesAndPlaylistNetworkSchemesAreOpened)
         {"file:" + fifoBytes, nullptr},
         {"v4l2:///dev/video0", nullptr},
         {"file://otherhost" + okBytes, nullptr},
+        // A NUL ends the name at the system: these would reach ok.mp3 under another name.
+        {"file://" + okBytes + "%00.wma", nullptr},
+        {okBytes + QByteArray("\0.wma", 5), nullptr},
         {"fd://0", nullptr},
         {"FILE://" + okBytes, okBytes.constData()},
         {"file://localhost" + okBytes, okBytes.constData()},

@@ -33,6 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Names, LocalPathBytesTest,
                          testing::Values(BytesCase{"Ascii", "/m/a b;'\"-x.mp3", 0},
                                          BytesCase{"Japanese", "/m/\xe6\x9b\xb2.mp3", 0},
                                          BytesCase{"Emoji", "/m/\xf0\x9f\x8e\xb5.wav", 0},
+                                         // U+FEFF is a character of a name, not a mark.
+                                         BytesCase{"ByteOrderMark",
+                                                   "/m/\xef\xbb\xbf"
+                                                   "a\xef\xbb\xbf.mp3",
+                                                   0},
                                          BytesCase{"Latin1Byte", "/m/caf\xe9.mp3", 1},
                                          BytesCase{"LoneFF", "/m/\xff", 1},
                                          BytesCase{"EncodedSurrogate", "/m/\xed\xa0\x80.mp3", 3},

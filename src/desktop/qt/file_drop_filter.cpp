@@ -6,18 +6,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "desktop/dropped_paths.h"
 #include "desktop/outside_input.h"
 #include "desktop/outside_items.h"
-
-QStringList droppedItems(const QMimeData *mime)
-{
-    QStringList items;
-    if (!mime || !mime->hasUrls())
-        return items;
-    for (const QUrl &url : mime->urls())
-        items << QString::fromLatin1(url.toEncoded());
-    return items;
-}
 
 FileDropFilter::FileDropFilter(Handler dropped, QObject *parent)
     : QObject(parent), m_dropped(std::move(dropped))

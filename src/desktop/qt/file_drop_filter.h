@@ -8,10 +8,6 @@
 class QMimeData;
 class QWidget;
 
-/// The URLs a drag carries, in its order, each as its encoded text (which keeps the bytes of
-/// names that are not UTF-8); empty when it carries none.
-QStringList droppedItems(const QMimeData *mime);
-
 /// Takes files and folders dropped on the widgets it watches and hands the drop's items on.
 /// A drag is taken only when it carries at least one item outsideItem takes (a file or folder
 /// the add commands would take); anything else (text, only addresses, only files of other
