@@ -51,6 +51,9 @@ OutsideItem outsideAddress(const QString &given)
     if (given.startsWith(QLatin1Char('/'))) {
         path = given;
     } else if (given.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        // The system would cut the name at an escaped NUL byte and look up another file.
+        if (given.contains(QLatin1String("%00")))
+            return refused(Refusal::BadName);
         path = localPathFromUri(localPathBytes(given));
         if (path.isEmpty()) {
             // "file://host/..." names a file of another computer; "file:a.mp3" a relative one.
