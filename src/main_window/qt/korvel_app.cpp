@@ -83,10 +83,10 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
     static int qtArgc = 1;
     QApplication app(qtArgc, argv);
     // Desktops match the window to its menu entry (icon, name) by the desktop file name and,
-    // on X11, by the window's class, which Qt takes from the application name. The name
-    // shown (message box titles) stays the program's own.
+    // on X11, by the window's class, which Qt takes from the application name. No display
+    // name is set: Qt would add it to every window's caption, and the captions are fixed
+    // texts (the message boxes name their window themselves).
     QApplication::setApplicationName(QString::fromLatin1(kKorvelAppId));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvel"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kKorvelAppId));
 
     QStringList paths = command.paths;
