@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "desktop/command_line.h"
+#include "desktop/outside_items.h"
 #include "fuzz_check.h"
 #include "platform/local_path.h"
 
@@ -34,15 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // One path for every argument but the "--" that ended the options.
         FUZZ_CHECK(command.paths.size() == args.size() - (args.contains("--") ? 1 : 0));
         for (const QString &path : command.paths) {
-            // An empty argument, a clean absolute path that can name a file, or the URI of
-            // another computer's file, kept to be told as not found.
+            // An empty argument, a clean absolute path that can name a file, or an address
+            // kept as given (another computer's file, another scheme) to be told as refused.
             if (path.isEmpty())
                 continue;
             if (path.startsWith(QLatin1Char('/'))) {
                 FUZZ_CHECK(QDir::cleanPath(path) == path);
                 FUZZ_CHECK(!path.contains(QChar(0)));
             } else {
-                FUZZ_CHECK(path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive));
+                const qsizetype scheme = schemeLength(path);
+                FUZZ_CHECK(path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+                           (scheme > 0 && QStringView(path).mid(scheme).startsWith(u"://")));
             }
         }
         break;
