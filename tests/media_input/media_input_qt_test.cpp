@@ -267,4 +267,25 @@ TEST_F(MediaFolder, AddFolderThroughTheRealDialogs)
     EXPECT_EQ(list1.model()->index(2).data().toString(), QStringLiteral("3  CLIP.MPG"));
 }
 
+// What callers from outside hand in goes through pathsCommand(): a folder given there adds its
+// files of today's types too, where the add-folder command keeps its 23.
+TEST_F(MediaFolder, FoldersFromOutsideAddTodaysTypes)
+{
+    QTemporaryDir today;
+    for (const char *name : {"a.flac", "b.mkv", "c.mp3"}) {
+        QFile f(today.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QListView view(&mainWindow);
+    QtListBox list1(&view);
+    FakeMediaPlayer player;
+    Module1 module1(list1, player);
+    list1.model()->setRowSource(&module1);
+    QtMediaInput input(&mainWindow, module1, list1);
+    const AddPathsCommand::Outcome outcome = input.pathsCommand().append({today.path()});
+    EXPECT_EQ(outcome.added, 3);
+    EXPECT_EQ(module1.entry(1), today.filePath(QStringLiteral("a.flac")));
+}
+
 } // namespace
