@@ -87,7 +87,30 @@ void PulsePcmOutput::pump()
     }
     if (m_ringCount == 0 && m_playOutAsked && streamGood()) {
         m_playOutAsked = false;
-        forget(pa_stream_trigger(m_stream, nullptr, nullptr));
+        // A drain also starts a stream still waiting to fill its buffer, and answers once
+        // the server has played all of it.
+        forgetDrain();
+        m_drain = pa_stream_drain(m_stream, &PulsePcmOutput::playedOut, this);
+    }
+}
+
+void PulsePcmOutput::playedOut(pa_stream *, int, void *self)
+{
+    auto *output = static_cast<PulsePcmOutput *>(self);
+    if (output->m_drain) {
+        pa_operation_unref(output->m_drain);
+        output->m_drain = nullptr;
+    }
+    pa_threaded_mainloop_signal(output->m_loop, 0);
+}
+
+// With the loop locked: a drain asked for no longer matters (a discard, a close).
+void PulsePcmOutput::forgetDrain()
+{
+    if (m_drain) {
+        pa_operation_cancel(m_drain);
+        pa_operation_unref(m_drain);
+        m_drain = nullptr;
     }
 }
 
@@ -189,6 +212,7 @@ void PulsePcmOutput::close()
         return;
     // Nothing here waits for the server: disconnecting only sends and closes the socket.
     pa_threaded_mainloop_lock(loop);
+    forgetDrain();
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
@@ -294,6 +318,7 @@ void PulsePcmOutput::discard()
     pa_threaded_mainloop_lock(m_loop);
     m_ringCount = 0;
     m_playOutAsked = false;
+    forgetDrain();
     if (streamGood())
         forget(pa_stream_flush(m_stream, nullptr, nullptr));
     pa_threaded_mainloop_unlock(m_loop);
@@ -334,6 +359,8 @@ std::chrono::microseconds PulsePcmOutput::latency()
         value = 0;
     if (streamGood())
         value += pa_bytes_to_usec(m_ringCount * kFrameBytes, &kSpec);
+    if (streamGood() && (m_drain || m_playOutAsked))
+        value = std::max<pa_usec_t>(value, 1000);
     pa_threaded_mainloop_unlock(m_loop);
     return std::chrono::microseconds(static_cast<int64_t>(value));
 }

@@ -13,6 +13,7 @@ struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 struct pa_time_event;
+struct pa_operation;
 
 /// The desktop's sound server (PulseAudio, or PipeWire speaking its protocol) as the output
 /// of GaplessAudio: one playback stream while sound-only files play, closed in between.
@@ -68,6 +69,8 @@ private:
     void pump();
     static void timingArrived(pa_stream *stream, int success, void *self);
     static void serverAsks(pa_stream *stream, size_t bytes, void *self);
+    static void playedOut(pa_stream *stream, int success, void *self);
+    void forgetDrain();
 
     std::mutex m_loopMutex; // guards m_loop itself, for interrupt() from other threads
     pa_threaded_mainloop *m_loop = nullptr;
@@ -82,5 +85,9 @@ private:
     size_t m_ringCount = 0;      // in frames
     bool m_refilling = false;    // the writer was woken and fills the ring up again
     bool m_playOutAsked = false; // start the stream once the ring has reached the server
+    // The server's word that it has played what it was given, asked for at a play-out
+    // (loop's lock). Until it comes the stream is not heard to the end, whatever the
+    // interpolated clock says: before the stream has started it runs ahead of the server.
+    pa_operation *m_drain = nullptr;
     std::atomic<bool> m_interrupted{false};
 };
