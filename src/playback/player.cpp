@@ -485,17 +485,41 @@ void Player::refreshNowPlaying(bool started)
         const QString item = m_entry->nowPlaying();
         const QString file = displayPath(QFileInfo(m_entry->fileName()).fileName());
         const bool local = QFileInfo(item).isAbsolute();
-        QString name = local ? displayPath(QFileInfo(item).fileName()) : item;
+        m_playingName = local ? displayPath(QFileInfo(item).fileName()) : item;
+        m_playingFile.clear();
         if (QDir::cleanPath(item) != QDir::cleanPath(m_entry->fileName()))
-            name += QStringLiteral("（%1）").arg(file);
-        m_playingName = name;
+            m_playingFile = QStringLiteral("（%1）").arg(file);
+        if (item != m_tagsOf) {
+            m_tagsOf = local ? item : QString();
+            m_tags = {};
+            if (local)
+                readTagsOf(item);
+        }
+    }
+    if (tags() != m_toldTags) {
+        m_toldTags = tags();
+        emit tagsChanged();
     }
     if (m_playingName.isEmpty()) {
         setNowPlayingText(QString());
         return;
     }
+    // A title from the file's tags names it better than its file name does.
+    const QString tagged = taggedName(m_tags);
     setNowPlayingText((isPaused() ? QStringLiteral("一時停止中: ") : QStringLiteral("再生中: ")) +
-                      m_playingName);
+                      (tagged.isEmpty() ? m_playingName : tagged) + m_playingFile);
+}
+
+void Player::readTagsOf(const QString &item)
+{
+    // Read off the UI thread, a slow disk being no reason for the window to wait; what comes
+    // back for an item that no longer plays is dropped.
+    readFileTagsLater(item, this, [this, item](const MediaTags &tags) {
+        if (item != m_tagsOf)
+            return;
+        m_tags = tags;
+        refreshNowPlaying(false);
+    });
 }
 
 void Player::setNowPlayingText(const QString &text)

@@ -15,6 +15,7 @@
 #include "playback/entry_player.h"
 #include "playback/media_engine_port.h"
 #include "playback/media_player_port.h"
+#include "playback/media_tags.h"
 #include "playback/player_keys.h"
 
 /// How an entry ended: played (problem None), or why it could not be, with the message the
@@ -124,7 +125,12 @@ public:
     /// A change of volume is meant to be heard: it ends a mute.
     void stepVolume(int delta);
 
-    /// What the line over the controls says plays ("再生中: name"); empty when nothing.
+    /// The tags of what plays now (title, artist, album, cover); empty until they have been
+    /// read, and when it has none or nothing plays. tagsChanged() tells when they change.
+    MediaTags tags() const { return m_playingName.isEmpty() ? MediaTags() : m_tags; }
+
+    /// What the line over the controls says plays ("再生中: name", the name being the tags'
+    /// "title — artist" where the file has a title); empty when nothing.
     QString nowPlayingText() const { return m_nowPlayingText; }
     /// The short note beside it (files that were skipped); empty for none.
     QString note() const { return m_note; }
@@ -154,6 +160,8 @@ signals:
     void volumeChanged(int volume);
     void mutedChanged(bool muted);
     void nowPlayingTextChanged(const QString &text);
+    /// The tags of what plays were read, or what plays changed.
+    void tagsChanged();
     void noteChanged(const QString &text);
     void soundNoteChanged(const QString &text);
     /// The user moved the position by a key or the slider (milliseconds).
@@ -172,6 +180,7 @@ private:
     void noteNoSound();
     void applyAudio();
     void refreshNowPlaying(bool started);
+    void readTagsOf(const QString &item);
     void setNowPlayingText(const QString &text);
     void itemOpened();
     void itemStopped();
@@ -201,6 +210,10 @@ private:
     QElapsedTimer m_seekAsked;
 
     QString m_playingName; // what started last, until it ends or is stopped
+    QString m_playingFile; // its file name, and the playlist's where it is an item of one
+    QString m_tagsOf;      // the item whose tags m_tags holds or are being read
+    MediaTags m_tags;
+    MediaTags m_toldTags; // as tagsChanged() last told them
     QString m_nowPlayingText;
     QString m_note;
     QString m_soundNote;

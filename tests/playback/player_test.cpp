@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QUrl>
 
@@ -523,3 +525,67 @@ TEST_F(PlayerRules, ASizeAtWhichThePictureWouldNotFitShowsItWholeAsLargeAsFits)
 }
 
 } // namespace
+
+namespace {
+// An ID3v2.3 tag with a UTF-16 title and, where given, an artist, before some audio bytes.
+QByteArray taggedMp3(const QString &title, const QString &artist = QString())
+{
+    QByteArray frames;
+    for (const auto &[id, text] : {std::pair{"TIT2", title}, std::pair{"TPE1", artist}}) {
+        if (text.isEmpty())
+            continue;
+        const QByteArray data =
+            "\x01\xff\xfe" +
+            QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        const auto n = quint32(data.size());
+        frames += QByteArray(id) + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) +
+                  QByteArray(2, '\0') + data;
+    }
+    const auto n = quint32(frames.size());
+    return QByteArray("ID3\x03\x00\x00", 6) + char((n >> 21) & 0x7f) + char((n >> 14) & 0x7f) +
+           char((n >> 7) & 0x7f) + char(n & 0x7f) + frames + "\xff\xfb audio";
+}
+} // namespace
+
+TEST_F(PlayerRules, TheLineNamesATaggedFileByTitleAndArtistOnceItsTagsAreRead)
+{
+    const QString path = dir.filePath(QStringLiteral("01.mp3"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(taggedMp3(QStringLiteral("東京タワー"), QStringLiteral("山田 花子")));
+    f.close();
+    QSignalSpy told(&player, &Player::tagsChanged);
+    player.setFileName(path);
+    engine.starts();
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("再生中: 01.mp3")) << "until they are read";
+    ASSERT_TRUE(told.wait(scaled(5000)));
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("再生中: 東京タワー — 山田 花子"));
+    EXPECT_EQ(player.tags().album, QString());
+    player.pause();
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("一時停止中: 東京タワー — 山田 花子"));
+    player.stop();
+    EXPECT_TRUE(player.nowPlayingText().isEmpty());
+    EXPECT_TRUE(player.tags().isEmpty()) << "nothing plays";
+    EXPECT_EQ(told.count(), 2);
+}
+
+TEST_F(PlayerRules, TagsReadForAFileThatNoLongerPlaysAreDropped)
+{
+    const QString first = dir.filePath(QStringLiteral("first.mp3"));
+    const QString second = dir.filePath(QStringLiteral("second.mp3"));
+    for (const auto &[path, title] :
+         {std::pair{first, QStringLiteral("一曲目")}, std::pair{second, QString()}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(title.isEmpty() ? QByteArray("\xff\xfb audio") : taggedMp3(title));
+    }
+    player.setFileName(first);
+    engine.starts();
+    // The next file starts before the first one's tags are back.
+    player.setFileName(second);
+    engine.starts();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("再生中: second.mp3"));
+    EXPECT_TRUE(player.tags().isEmpty());
+}
