@@ -13,7 +13,8 @@ namespace {
 constexpr qint64 kMicrosPerMilli = 1000;
 } // namespace
 
-MprisPlayer::MprisPlayer(PlaybackControlPort &window) : m_window(window)
+MprisPlayer::MprisPlayer(PlaybackControlPort &window, const QString &coverFolder)
+    : m_window(window), m_cover(coverFolder)
 {
     m_last = read();
 }
@@ -109,11 +110,20 @@ QString MprisPlayer::playbackStatus() const
 MprisPlayer::Track MprisPlayer::track() const
 {
     const QString file = m_window.currentFile();
-    if (file.isEmpty())
+    if (file.isEmpty()) {
+        m_cover.show({}, {});
         return {kNoTrack, QString(), QString(), 0};
+    }
+    const MediaTags tags = m_window.tags();
     // The entry's number names the track, as the playlist numbers its rows.
-    return {QStringLiteral("/org/korvel/Korvel/Track/%1").arg(m_window.currentEntry()),
-            displayPath(PathFileName(file)), fileUri(file), m_window.lengthMs() * kMicrosPerMilli};
+    Track track{QStringLiteral("/org/korvel/Korvel/Track/%1").arg(m_window.currentEntry()),
+                tags.title.isEmpty() ? displayPath(PathFileName(file)) : tags.title, fileUri(file),
+                m_window.lengthMs() * kMicrosPerMilli};
+    if (!tags.artist.isEmpty())
+        track.artist = QStringList{tags.artist};
+    track.album = tags.album;
+    track.artUrl = m_cover.show(tags.cover, tags.coverType);
+    return track;
 }
 
 qint64 MprisPlayer::position() const
@@ -160,8 +170,9 @@ constexpr qint64 kLengthChange = 1000 * kMicrosPerMilli;
 
 bool sameTrack(const MprisPlayer::Track &a, const MprisPlayer::Track &b)
 {
-    return a.trackId == b.trackId && a.title == b.title && a.url == b.url &&
-           (a.length > 0) == (b.length > 0) && std::abs(a.length - b.length) < kLengthChange;
+    return a.trackId == b.trackId && a.title == b.title && a.url == b.url && a.artist == b.artist &&
+           a.album == b.album && a.artUrl == b.artUrl && (a.length > 0) == (b.length > 0) &&
+           std::abs(a.length - b.length) < kLengthChange;
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "desktop/cover_art_file.h"
 #include "desktop/playback_control_port.h"
 
 /// The rules of the desktop's media controls (the MPRIS player interface) over the window:
@@ -15,7 +16,9 @@ public:
     /// The track id when nothing is loaded, as MPRIS names it.
     static const QString kNoTrack;
 
-    explicit MprisPlayer(PlaybackControlPort &window);
+    /// coverFolder: where the cover picture of what plays is kept for the desktop to show.
+    explicit MprisPlayer(PlaybackControlPort &window,
+                         const QString &coverFolder = CoverArtFile::defaultFolder());
 
     void play();
     void pause();
@@ -42,9 +45,12 @@ public:
     /// What the current track's metadata says; an empty url when nothing is loaded.
     struct Track {
         QString trackId;
-        QString title;
+        QString title; // the file's tagged title, else its name
         QString url;
-        qint64 length = 0; // 0: not known
+        qint64 length = 0;       // 0: not known
+        QStringList artist = {}; // empty when the file names none
+        QString album = {};
+        QString artUrl = {}; // the cover picture's file://; empty when none
         bool operator==(const Track &) const = default;
     };
 
@@ -75,5 +81,7 @@ private:
     Snapshot read() const;
 
     PlaybackControlPort &m_window;
+    // Written when the track is read, so that its address always goes with its track.
+    mutable CoverArtFile m_cover;
     Snapshot m_last;
 };

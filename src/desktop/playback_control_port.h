@@ -52,6 +52,9 @@ public:
     /// The number of playlist entries.
     virtual int entryCount() const = 0;
 
+    /// The tags of what plays (title, artist, album, cover); empty when none are known.
+    virtual MediaTags tags() const = 0;
+
     /// The play position and the length of what plays, in milliseconds (0 when unknown).
     virtual qint64 positionMs() const = 0;
     virtual qint64 lengthMs() const = 0;

@@ -23,6 +23,7 @@ public:
     int entries = 0;
     qint64 position = 0;
     qint64 length = 0;
+    MediaTags tagged;
     bool seekable = false;
     int level = 100;
 
@@ -38,6 +39,7 @@ public:
     int entryCount() const override { return entries; }
     qint64 positionMs() const override { return position; }
     qint64 lengthMs() const override { return length; }
+    MediaTags tags() const override { return tagged; }
     bool canSeek() const override { return seekable; }
     void setPositionMs(qint64 ms) override
     {

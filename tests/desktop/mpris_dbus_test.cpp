@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -200,6 +202,38 @@ TEST_F(MprisOnTheBus, PropertiesFollowTheCurrentEntryAndChangesAreSignalled)
     const QVariantMap none = get(kPlayer, "Metadata").toMap();
     EXPECT_EQ(QStringList(none.keys()), QStringList{"mpris:trackid"});
     EXPECT_EQ(none.value("mpris:trackid").value<QDBusObjectPath>().path(), MprisPlayer::kNoTrack);
+}
+
+TEST_F(MprisOnTheBus, MetadataCarriesTheTagsWithTheirMprisTypes)
+{
+    window.playing(QStringLiteral("/m/01.mp3"), 1, 1, 4000);
+    window.tagged = {QStringLiteral("東京タワー"), QStringLiteral("山田 花子"),
+                     QStringLiteral("夜景"), QByteArray("\xff\xd8\xff\xe0 picture"),
+                     QStringLiteral("image/jpeg")};
+    service.refresh();
+    settle();
+    ASSERT_FALSE(log.changed.empty());
+    const QVariantMap told = plain(log.changed.back().values.value("Metadata")).toMap();
+    EXPECT_EQ(told, get(kPlayer, "Metadata").toMap());
+    EXPECT_EQ(told.value("xesam:title"), QStringLiteral("東京タワー"));
+    // A list of strings, as MPRIS types the artists.
+    EXPECT_EQ(told.value("xesam:artist").metaType(), QMetaType::fromType<QStringList>());
+    EXPECT_EQ(told.value("xesam:artist").toStringList(), QStringList{"山田 花子"});
+    EXPECT_EQ(told.value("xesam:album"), QStringLiteral("夜景"));
+    const QUrl art(told.value("mpris:artUrl").toString());
+    ASSERT_TRUE(art.isLocalFile());
+    QFile cover(art.toLocalFile());
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cover.readAll(), window.tagged.cover);
+
+    // A file without tags says no more than its name.
+    window.tagged = {};
+    service.refresh();
+    const QVariantMap plainFile = get(kPlayer, "Metadata").toMap();
+    EXPECT_EQ(plainFile.value("xesam:title"), QStringLiteral("01.mp3"));
+    for (const char *key : {"xesam:artist", "xesam:album", "mpris:artUrl"})
+        EXPECT_FALSE(plainFile.contains(key)) << key;
+    EXPECT_FALSE(cover.exists());
 }
 
 TEST_F(MprisOnTheBus, SeekAndSetPositionMoveThePlayerAndSendSeeked)

@@ -1,6 +1,13 @@
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "desktop/mpris_player.h"
 #include "desktop_fakes.h"
@@ -71,6 +78,63 @@ TEST_F(MprisRules, StatusAndMetadataFollowTheLoadedFile)
     EXPECT_TRUE(player.canPause());
     window.length = 0; // not known yet
     EXPECT_EQ(player.track().length, 0);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(MprisCover, TheCoverIsAPrivateFileOfTheRunTimeFolderGoneWithItsTrackAndAtExit)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString folder = runtime.filePath(QStringLiteral("korvel"));
+    const QByteArray jpeg("\xff\xd8\xff\xe0 first");
+    const QByteArray png("\x89PNG\r\n\x1a\n second");
+    FakePlaybackControl window;
+    window.playing(QStringLiteral("/m/01.mp3"), 1, 2, 1000);
+    window.tagged = {QStringLiteral("一"), QStringLiteral("山田"), QStringLiteral("夜景"), jpeg,
+                     QStringLiteral("image/jpeg")};
+    QString first;
+    {
+        MprisPlayer player(window, folder);
+        const MprisPlayer::Track track = player.track();
+        EXPECT_EQ(track.title, QStringLiteral("一"));
+        EXPECT_EQ(track.artist, QStringList{QStringLiteral("山田")});
+        EXPECT_EQ(track.album, QStringLiteral("夜景"));
+        first = QUrl(track.artUrl).toLocalFile();
+        EXPECT_EQ(QFileInfo(first).absolutePath(), folder);
+        QFile file(first);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), jpeg);
+        EXPECT_EQ(modeOf(first), 0600);
+        EXPECT_EQ(modeOf(folder), 0700);
+        EXPECT_EQ(player.track().artUrl, track.artUrl) << "the same picture keeps its file";
+
+        // The next track: its own picture, the last one's file gone.
+        window.playing(QStringLiteral("/m/02.mp3"), 2, 2, 1000);
+        window.tagged.cover = png;
+        window.tagged.coverType = QStringLiteral("image/png");
+        const QString second = QUrl(player.track().artUrl).toLocalFile();
+        EXPECT_NE(second, first);
+        EXPECT_TRUE(second.endsWith(QStringLiteral(".png")));
+        EXPECT_FALSE(QFile::exists(first));
+        EXPECT_TRUE(QFile::exists(second));
+
+        // A track without a picture has no address, and no file is left.
+        window.tagged = {};
+        EXPECT_TRUE(player.track().artUrl.isEmpty());
+        EXPECT_FALSE(QFile::exists(second));
+
+        window.tagged.cover = jpeg;
+        first = QUrl(player.track().artUrl).toLocalFile();
+        EXPECT_TRUE(QFile::exists(first));
+    }
+    // At exit: neither the picture nor our folder stays.
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 // Next and previous wrap round as the buttons do; previous needs another entry to go to.

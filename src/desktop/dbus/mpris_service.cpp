@@ -94,6 +94,12 @@ public:
             return map;
         map.insert(QStringLiteral("xesam:title"), track.title);
         map.insert(QStringLiteral("xesam:url"), track.url);
+        if (!track.artist.isEmpty())
+            map.insert(QStringLiteral("xesam:artist"), track.artist);
+        if (!track.album.isEmpty())
+            map.insert(QStringLiteral("xesam:album"), track.album);
+        if (!track.artUrl.isEmpty())
+            map.insert(QStringLiteral("mpris:artUrl"), track.artUrl);
         if (track.length > 0)
             map.insert(QStringLiteral("mpris:length"), qlonglong(track.length));
         return map;

@@ -339,6 +339,7 @@ void Form1::connectEvents()
             [this](bool paused) { m_module1.mediaPaused(paused); });
     connect(m_player, &Player::started, this, &Form1::playbackChanged);
     connect(m_player, &Player::pausedChanged, this, &Form1::playbackChanged);
+    connect(m_player, &Player::tagsChanged, this, &Form1::playbackChanged);
     connect(m_player, &Player::seeked, this, &Form1::seeked);
     connect(m_player, &Player::messageChanged, this, &Form1::playbackChanged);
     connect(m_player, &Player::volumeChanged, this, &Form1::playbackChanged);
@@ -572,6 +573,11 @@ qint64 Form1::positionMs() const
 qint64 Form1::lengthMs() const
 {
     return m_player->lengthMs();
+}
+
+MediaTags Form1::tags() const
+{
+    return m_player->tags();
 }
 
 bool Form1::canSeek() const

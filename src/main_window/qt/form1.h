@@ -64,6 +64,7 @@ public:
     int entryCount() const override;
     qint64 positionMs() const override;
     qint64 lengthMs() const override;
+    MediaTags tags() const override;
     bool canSeek() const override;
     void setPositionMs(qint64 position) override;
     int volume() const override;
