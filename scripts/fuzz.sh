@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/: the command line, paths and URIs from outside, playlist
-# addresses, one entry's items, the playlist) with clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of its own (build-fuzz), and runs each target
-# for a while on a copy of its seeds from fuzz/corpus/<target>/, so that nothing is written
-# into the repository. A crash, undefined behaviour, a leak or a broken check fails the run;
+# addresses, one entry's items, the playlist, a file's tags) with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own (build-fuzz),
+# and runs each target for a while on a copy of its seeds from fuzz/corpus/<target>/, so
+# that nothing is written into the repository. A crash, undefined behaviour, a leak or a broken check fails the run;
 # the input that did it is kept in build-fuzz/findings/<target>/, and a target is rerun on
 # it with `build-fuzz/fuzz/<target> FILE`.
 #   scripts/fuzz.sh [seconds per target, default 300]

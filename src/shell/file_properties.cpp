@@ -200,6 +200,18 @@ QList<PropertyRow> mediaRows(const MediaDetails &details, qint64 fileSize)
             {kBitRate, bitRateText(details, fileSize)}};
 }
 
+QList<PropertyRow> tagRows(const MediaTags &tags)
+{
+    QList<PropertyRow> rows;
+    for (const auto &[label, value] : {std::pair{QStringLiteral("タイトル"), tags.title},
+                                       std::pair{QStringLiteral("アーティスト"), tags.artist},
+                                       std::pair{QStringLiteral("アルバム"), tags.album}}) {
+        if (!value.isEmpty())
+            rows << PropertyRow{label, value};
+    }
+    return rows;
+}
+
 QList<PropertyRow> pendingMediaRows()
 {
     return {{QStringLiteral("メディア情報"), QStringLiteral("調べています…")}};

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "playback/media_probe_port.h"
+#include "playback/media_tags.h"
 
 /// One line of the properties window: a label and its value.
 struct PropertyRow {
@@ -24,6 +25,9 @@ qint64 fileSizeOf(const QString &path);
 /// The lines for the media details. fileSize (bytes, -1 unknown) gives an average bit rate
 /// when the engine reports none.
 QList<PropertyRow> mediaRows(const MediaDetails &details, qint64 fileSize);
+
+/// The lines for the file's own tags: title, artist and album, each where the tags have it.
+QList<PropertyRow> tagRows(const MediaTags &tags);
 
 /// The lines shown while the media details are still being found out.
 QList<PropertyRow> pendingMediaRows();

@@ -44,7 +44,7 @@ void chooseInNextDialog(const QString &path)
 }
 
 /// An MP3 file with a cover picture, as music files often carry: the engine would keep
-/// such pictures in a cache.
+/// such pictures in a cache, filed by the tags' artist and album.
 QString makeSoundWithCover(const TestMediaFolder &media)
 {
     const QString path = media.filePath(QStringLiteral("sound.mp3"));
@@ -75,6 +75,12 @@ QString makeSoundWithCover(const TestMediaFolder &media)
                                             "3",
                                             "-metadata:s:v",
                                             "comment=Cover (front)",
+                                            "-metadata",
+                                            "title=曲",
+                                            "-metadata",
+                                            "artist=歌手",
+                                            "-metadata",
+                                            "album=アルバム",
                                             path});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAll().constData());

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -193,6 +194,8 @@ QString valueOf(const QList<PropertyRow> &rows, const QString &label)
     return QString();
 }
 
+using namespace Qt::StringLiterals;
+
 class OwnPropertiesWindowTest : public testing::Test {
 protected:
     QTemporaryDir dir;
@@ -292,6 +295,35 @@ TEST_F(OwnPropertiesWindowTest, ShowsFileAndMediaDetailsWithoutBlocking)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return shown.isNull(); }, 5000));
+}
+
+TEST_F(OwnPropertiesWindowTest, ListsTheFilesOwnTagsJapaneseIncluded)
+{
+    // ID3v2.3: a UTF-16 title and an artist in Shift_JIS in a "Latin-1" frame, as Japanese
+    // taggers wrote them, before a sound.
+    const QString title = QStringLiteral("東京タワー");
+    QByteArray frames;
+    const QByteArray titleData =
+        "\x01\xff\xfe" +
+        QByteArray(reinterpret_cast<const char *>(title.utf16()), title.size() * 2);
+    const QByteArray artistData = QByteArray(1, '\0') + QStringEncoder("Shift_JIS")(u"山田"_s);
+    for (const auto &[id, data] : {std::pair{"TIT2", titleData}, std::pair{"TPE1", artistData}})
+        frames +=
+            QByteArray(id) + QByteArray(3, '\0') + char(data.size()) + QByteArray(2, '\0') + data;
+    const QByteArray tag =
+        QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(frames.size()) + frames;
+    const QString path = writeFile("tagged.mp3", tag + silentWav(8000, 1));
+    makeCurrent(path);
+    command.fromMenu();
+    ASSERT_TRUE(waitUntil([&] { return shownWindows().size() == 1; }, 10000));
+    PropertiesWindow *window = shownWindows().at(0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !valueOf(window->rows(), QStringLiteral("タイトル")).isEmpty(); }, 10000));
+    const QList<PropertyRow> rows = window->rows();
+    EXPECT_EQ(valueOf(rows, QStringLiteral("タイトル")), title);
+    EXPECT_EQ(valueOf(rows, QStringLiteral("アーティスト")), QStringLiteral("山田"));
+    EXPECT_TRUE(valueOf(rows, QStringLiteral("アルバム")).isEmpty()) << "the file has none";
+    window->close();
 }
 
 TEST_F(OwnPropertiesWindowTest, EachCommandOpensItsOwnWindowAndClosingDeletesIt)

@@ -139,6 +139,20 @@ TEST(FileRows, MissingFileSaysSo)
                         {QStringLiteral("状態"), QStringLiteral("ファイルが見つかりません")}}));
 }
 
+TEST(TagRows, ListTitleArtistAndAlbumWhereTheTagsHaveThem)
+{
+    const MediaTags all{QStringLiteral("東京タワー"), QStringLiteral("山田 花子"),
+                        QStringLiteral("夜景"), QByteArray("\xff\xd8\xff"),
+                        QStringLiteral("image/jpeg")};
+    EXPECT_EQ(tagRows(all), (QList<PropertyRow>{{QStringLiteral("タイトル"), all.title},
+                                                {QStringLiteral("アーティスト"), all.artist},
+                                                {QStringLiteral("アルバム"), all.album}}));
+    MediaTags albumOnly;
+    albumOnly.album = all.album;
+    EXPECT_EQ(tagRows(albumOnly), (QList<PropertyRow>{{QStringLiteral("アルバム"), all.album}}));
+    EXPECT_TRUE(tagRows(MediaTags{}).isEmpty());
+}
+
 TEST(MediaRows, DescribesStreams)
 {
     MediaDetails d;

@@ -72,12 +72,21 @@ PropertiesWindow::PropertiesWindow(const QString &path, std::unique_ptr<MediaPro
     layout->addWidget(buttons);
     setMinimumWidth(420);
 
+    // The tags are read apart from the engine, which does not read Japanese ones right.
+    if (m_fileSize >= 0) {
+        readFileTagsLater(path, this, [this](const MediaTags &tags) {
+            m_tagRows = tagRows(tags);
+            showRows();
+            emit tagsShown();
+        });
+    }
     if (m_fileSize < 0 || !probe) {
         if (m_fileSize >= 0)
             showMediaRows(mediaRows(MediaDetails{}, m_fileSize));
         return;
     }
-    addRows(m_form, pendingMediaRows());
+    m_mediaRows = pendingMediaRows();
+    showRows();
     m_probe = std::move(probe);
     try {
         m_probe->start(path, [this](const MediaDetails &details) {
@@ -96,10 +105,16 @@ QList<PropertyRow> PropertiesWindow::rows() const
 
 void PropertiesWindow::showMediaRows(const QList<PropertyRow> &rows)
 {
+    m_mediaRows = rows;
+    showRows();
+    emit mediaDetailsShown();
+}
+
+void PropertiesWindow::showRows()
+{
     while (m_form->rowCount() > m_mediaFrom)
         m_form->removeRow(m_mediaFrom);
-    addRows(m_form, rows);
-    emit mediaDetailsShown();
+    addRows(m_form, m_tagRows + m_mediaRows);
 }
 
 QtPropertiesWindows::QtPropertiesWindows(QWidget *owner, MediaProbePort &probes)

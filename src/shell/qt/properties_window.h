@@ -26,14 +26,19 @@ public:
 signals:
     /// The media details have been filled in.
     void mediaDetailsShown();
+    /// The file's own tags have been read (and shown, where it has any).
+    void tagsShown();
 
 private:
     void showMediaRows(const QList<PropertyRow> &rows);
+    void showRows();
 
     QFormLayout *m_form;
     /// The first row of the media's details, after the file's and the line.
     int m_mediaFrom = 0;
     qint64 m_fileSize;
+    QList<PropertyRow> m_tagRows;
+    QList<PropertyRow> m_mediaRows;
     /// Last, so that it goes first: its reading is abandoned before the rows go.
     std::unique_ptr<MediaProbe> m_probe;
 };
