@@ -279,6 +279,28 @@ TEST_F(OwnDecoder, ASeekGoesOnFromTheNewPlaceToTheEnd)
     EXPECT_NEAR(tone_join::offsetAt(end, 2000, from + 2000), 0, 3.0);
 }
 
+TEST_F(OwnDecoder, AStopSilencesAtOnceAndTheVolumeReachesItsSound)
+{
+    QSignalSpy ended(player, &Player::endOfStream);
+    player->setVolume(50);
+    player->setFileName(opusHalf());
+    ASSERT_TRUE(waitUntil([&] { return heard() > size_t(kRate / 5); }));
+    {
+        // Half the level is an eighth of the amplitude, as through the engine (cubed), from
+        // the first frame on.
+        std::lock_guard<std::mutex> lock(log.mutex);
+        const auto loudest = *std::max_element(log.heard.begin(), log.heard.end());
+        EXPECT_NEAR(loudest, 16384 / 8, 200);
+    }
+    player->stop();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return !log.open;
+    })) << "the stream stayed open";
+    EXPECT_LT(heard(), size_t(tone_join::kHalfFrames)) << "a stopped file played on";
+    EXPECT_TRUE(ended.isEmpty());
+}
+
 TEST_F(OwnDecoder, AFileItCannotReadEndsWithTheUsualMessage)
 {
     for (const QByteArray &bytes : {TestMediaFolder::noise(20000), QByteArray("OggS")}) {

@@ -238,6 +238,12 @@ bool VlcEngine::play()
     return m_player && libvlc_media_player_play(m_player.get()) == 0;
 }
 
+// As the engine's own volume reaches our stream through its callback.
+void VlcEngine::applyDecoderVolume()
+{
+    GaplessAudio::onEngineVolume(m_gapless.get(), float(m_volume) / 100.0f, m_muted);
+}
+
 void VlcEngine::openDecoder()
 {
     const quint64 generation = m_generation.load();
@@ -261,6 +267,8 @@ void VlcEngine::openDecoder()
         postEvent({generation, libvlc_MediaPlayerEncounteredError, 0});
     };
     m_decoderPaused = false;
+    // The level of now from the first sample on, not only once the start has been told.
+    applyDecoderVolume();
     m_decoder = std::make_unique<FfmpegSoundDecoder>(*m_gapless, m_decoderPath, m_decoderStartMs,
                                                      std::move(reports));
     m_decoderClock.start();
@@ -369,9 +377,10 @@ void VlcEngine::setPosition(double position)
 
 void VlcEngine::setVolume(int volume, bool muted)
 {
+    m_volume = volume;
+    m_muted = muted;
     if (m_decoding) {
-        // As the engine's own volume reaches our stream through its callback.
-        GaplessAudio::onEngineVolume(m_gapless.get(), float(volume) / 100.0f, muted);
+        applyDecoderVolume();
         return;
     }
     if (!m_player)

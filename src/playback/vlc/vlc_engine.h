@@ -91,6 +91,7 @@ private:
     void postEvent(const Event &event);
     void openDecoder();
     void stopDecoder();
+    void applyDecoderVolume();
     void routeToStream();
     void blackenVideoWindow(quintptr window);
     void clearVideo();
@@ -122,6 +123,9 @@ private:
     QByteArray m_decoderPath;
     qint64 m_decoderStartMs = 0;
     bool m_decoderPaused = false;
+    // The level last asked for (0 to 100), for our decoder's sound.
+    int m_volume = 100;
+    bool m_muted = false;
     // The decoder's clock, told as often as the engine tells its own.
     QTimer m_decoderClock;
     bool m_streamRouted = false; // the engine's sound goes to m_gapless (else its own output)
