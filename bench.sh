@@ -31,6 +31,7 @@ onx "$b/korvel_bench_start" "$b/korvel_bench_probed" "$b/korvel_bench_empty_wind
 onx "$b/korvel_bench_ui" "$runs" || true
 onx "$b/bench_add_folder" "$runs" | grep -E '^\| ' | grep -vE '^\| figure|^\|---' || true
 onx "$b/korvel_bench_gap" "$((runs + 1))" || true
+onx "$b/korvel_bench_gap" join || true
 onx "$b/korvel_bench_play" "$b/korvel_bench_probed" "$b/korvel_bench_bare_engine" "$runs" \
     2>/dev/null || true
 soak=${KORVEL_SOAK_MINUTES:-5}

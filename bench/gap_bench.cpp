@@ -4,9 +4,17 @@
 // between two generated tones and the length of each tone are read from the recording.
 //
 //   korvel_bench_gap [TRANSITIONS]
+//
+// With "join": one continuous tone cut in two files, for each format ffmpeg writes (FLAC,
+// WAV, WavPack, Ogg Vorbis, Opus, M4A, MP3, bare AAC), played as two entries: the longest
+// silence in the tone and how far the second half's samples stand from where the first
+// half left them (frames lost or repeated), read from the recording.
+//
+//   korvel_bench_gap join
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +35,7 @@
 #include "bench_sound_server.h"
 #include "bench_util.h"
 #include "main_window/qt/form1.h"
+#include "support/tone_join.h"
 
 namespace {
 
@@ -76,6 +85,12 @@ public:
         if (m_fd >= 0)
             close(m_fd);
         m_fd = -1;
+    }
+    /// Frames recorded so far.
+    size_t frames()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes.size() / 4;
     }
     /// The left channel of every frame recorded so far.
     std::vector<int> left()
@@ -175,11 +190,67 @@ std::vector<Segment> toneSegments(const std::vector<int> &left)
     return out;
 }
 
+/// Plays the two halves of a tone cut in two for every format, each pair followed by a rest
+/// so that the tone's end is heard as such, and prints one row per format.
+int measureJoins(QApplication &app, const QString &root, Recorder &recorder)
+{
+    const QString rest = root + "/rest.au";
+    writeTone(rest, 0);
+    int failed = 0;
+    for (const tone_join::Format &format : tone_join::formats()) {
+        const std::string name = std::string("join of a tone cut in two, ") + format.ext;
+        QStringList halves;
+        try {
+            halves = tone_join::writeHalves(root, format, QStringLiteral("join"));
+        } catch (const std::exception &e) {
+            std::printf("| %s | - | - | - | ms | <= 1 | NO | 0 | %s |\n", name.c_str(), e.what());
+            ++failed;
+            continue;
+        }
+        const size_t mark = recorder.frames();
+        {
+            Form1 form1;
+            form1.show();
+            for (const QString &file : {halves[0], halves[1], rest})
+                form1.module1().ListAddFile(file);
+            auto *next = form1.findChild<QAction *>(QStringLiteral("next"));
+            if (!next) {
+                std::fprintf(stderr, "Form1 has no action next\n");
+                return 2;
+            }
+            QTimer::singleShot(300, next, &QAction::trigger);
+            // Both halves (2 s) and part of the rest, with room for a slow start.
+            QTimer::singleShot(300 + 2000 + 1500, &app, &QApplication::quit);
+            app.exec();
+            form1.module1().MediaStop();
+        }
+        const std::vector<int> all = recorder.left();
+        const std::vector<int> heard(all.begin() + long(std::min(mark, all.size())), all.end());
+        const tone_join::Join join = tone_join::measure(heard);
+        if (!join.found) {
+            std::printf("| %s | - | - | - | ms | <= 1 | NO | 1 | the tone was not heard whole |\n",
+                        name.c_str());
+            ++failed;
+            continue;
+        }
+        const double silence = join.longestSilenceMs;
+        bench::row(name + ": longest silence in the tone", bench::stats({silence}), "ms", 1,
+                   bench::fmt("second half %+.1f frames from where the first left off",
+                              join.offsetFrames) +
+                       bench::fmt(", tone %+.0f frames against its length",
+                                  double(join.lengthDifference)) +
+                       (format.exact ? "" : " (the format does not say its padding)"),
+                   1);
+    }
+    return failed > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int transitions = argc > 1 ? std::max(5, std::atoi(argv[1])) : 8;
+    const bool joins = argc > 1 && std::strcmp(argv[1], "join") == 0;
+    const int transitions = argc > 1 && !joins ? std::max(5, std::atoi(argv[1])) : 8;
     QTemporaryDir dir;
     const QString root = dir.path();
     // The engine reads these when it first starts, which is after this point.
@@ -191,6 +262,12 @@ int main(int argc, char **argv)
     if (!sound.start(root, bench::SoundServer::Sink::Pipe, kRate))
         return 2;
     Recorder recorder(root + "/sink.pcm");
+    if (joins) {
+        const int result = measureJoins(app, root, recorder);
+        recorder.stop();
+        sound.stop();
+        return result;
+    }
 
     writeTone(root + "/tone a.au", 440);
     writeTone(root + "/tone b.au", 660);

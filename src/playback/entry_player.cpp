@@ -145,8 +145,9 @@ SoundRoute EntryPlayer::routeFor(const MediaAddress &item) const
     if (isPlaylistFile(item.text))
         return m_route;
     const bool soundOnly = item.kind == MediaAddress::Kind::Local && isSoundOnlyFile(item.text);
-    return soundOnly && !m_streamRefused && m_engine.streamReady() ? SoundRoute::Stream
-                                                                   : SoundRoute::Engine;
+    if (!soundOnly || m_streamRefused || !m_engine.streamReady())
+        return SoundRoute::Engine;
+    return isTrimmedSoundFile(item.text) ? SoundRoute::Decoder : SoundRoute::Stream;
 }
 
 // Opens the next queued item that may be opened; false when none is left.
@@ -337,7 +338,7 @@ void EntryPlayer::onStreamFound(bool video)
 {
     if (m_state != State::Running)
         return;
-    if (video && m_route == SoundRoute::Stream) {
+    if (video && m_route != SoundRoute::Engine) {
         // A picture in a file named as sound only: our stream cannot keep in step with it,
         // so the item starts over on the engine's own output.
         m_streamRefused = true;
@@ -389,7 +390,7 @@ void EntryPlayer::onError()
 
 void EntryPlayer::onStreamLost()
 {
-    if (m_state != State::Running || m_route != SoundRoute::Stream)
+    if (m_state != State::Running || m_route == SoundRoute::Engine)
         return;
     m_streamRefused = true;
     const qint64 from = m_timeMs;

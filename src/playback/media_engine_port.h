@@ -14,6 +14,9 @@ enum class SoundRoute {
     Engine,
     /// Our one continuous stream, on which sound-only files join without a gap.
     Stream,
+    /// Our one continuous stream, the file decoded by our own decoder, which trims the
+    /// encoder's padding as the file says: its parts join sample for sample.
+    Decoder,
 };
 
 /// The engine's own sound output.

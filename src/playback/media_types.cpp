@@ -3,6 +3,7 @@
 namespace {
 using enum MediaKind;
 using enum MediaTypeReach;
+using enum SoundDecoding;
 
 // One row a line: tests/install/install_tree_test.sh reads the extensions from these lines.
 // .m1v, .mpa and .rmi are unknown to the shared MIME database; data/korvel-mime.xml adds
@@ -11,6 +12,11 @@ using enum MediaTypeReach;
 // The types of today's devices come after them, reached from the desktop only: the add
 // commands' pattern lists are fixed texts. .ogg, .oga and .opus are Ogg sound; a file manager
 // that reads an Ogg file's content names it by its codec.
+// Ogg and MP4 sound say how much of their first and last frame is padding, which the engine
+// plays (Vorbis and Opus lose thousands of frames at a join through it, M4A adds 20 ms of
+// silence): our own decoder plays them trimmed. WAV, FLAC, WavPack and MP3 with LAME's header
+// join sample for sample through the engine; a bare AAC stream says nothing of its padding
+// to either.
 constexpr const char *kOggSound[] = {"audio/x-vorbis+ogg", "audio/x-flac+ogg"};
 constexpr const char *kOpusSound[] = {"audio/x-opus+ogg"};
 constexpr MediaType kTypes[] = {
@@ -51,10 +57,10 @@ constexpr MediaType kTypes[] = {
     {"mts",  "video/mp2t",                   Video,     DesktopOnly},
     {"vob",  "video/mpeg",                   Video,     DesktopOnly},
     {"flac", "audio/flac",                   SoundOnly, DesktopOnly, "audio/x-flac"},
-    {"ogg",  "audio/ogg",                    SoundOnly, DesktopOnly, "audio/x-ogg", kOggSound},
-    {"oga",  "audio/ogg",                    SoundOnly, DesktopOnly, "audio/x-ogg", kOggSound},
-    {"opus", "audio/ogg",                    SoundOnly, DesktopOnly, nullptr,       kOpusSound},
-    {"m4a",  "audio/mp4",                    SoundOnly, DesktopOnly, "audio/x-m4a"},
+    {"ogg",  "audio/ogg",                    SoundOnly, DesktopOnly, "audio/x-ogg", kOggSound,  Trimmed},
+    {"oga",  "audio/ogg",                    SoundOnly, DesktopOnly, "audio/x-ogg", kOggSound,  Trimmed},
+    {"opus", "audio/ogg",                    SoundOnly, DesktopOnly, nullptr,       kOpusSound, Trimmed},
+    {"m4a",  "audio/mp4",                    SoundOnly, DesktopOnly, "audio/x-m4a", {},         Trimmed},
     {"aac",  "audio/aac",                    SoundOnly, DesktopOnly},
     {"wav",  "audio/x-wav",                  SoundOnly, DesktopOnly, "audio/wav"},
     {"wv",   "audio/x-wavpack",              SoundOnly, DesktopOnly},
@@ -131,6 +137,12 @@ bool isSoundOnlyFile(const QString &path)
 {
     const MediaType *type = mediaTypeOf(path);
     return type && type->kind == MediaKind::SoundOnly;
+}
+
+bool isTrimmedSoundFile(const QString &path)
+{
+    const MediaType *type = mediaTypeOf(path);
+    return type && type->kind == MediaKind::SoundOnly && type->decoding == SoundDecoding::Trimmed;
 }
 
 bool isPlaylistFile(const QString &path)

@@ -22,6 +22,16 @@ enum class MediaTypeReach {
     DesktopOnly,
 };
 
+/// Who decodes a sound-only type when it plays through our stream.
+enum class SoundDecoding {
+    /// The engine, as every other type.
+    Engine,
+    /// Our own decoder: the file says how much of its first and last frame is the encoder's
+    /// padding (Opus pre-skip, the last Ogg page's end, MP4's edit list), which the engine
+    /// plays as silence, so two parts of one sound would not join sample for sample.
+    Trimmed,
+};
+
 /// One file type Korvel plays.
 struct MediaType {
     /// The file name's extension, lower case, without the dot.
@@ -37,6 +47,8 @@ struct MediaType {
     /// Narrower types the desktop gives such a file once it has read its content (Vorbis or
     /// Opus in Ogg): listed too, since a file manager looks the narrower one up first.
     std::span<const char *const> contentTypes = {};
+    /// For sound-only types: who decodes them into our stream.
+    SoundDecoding decoding = SoundDecoding::Engine;
 };
 
 /// Every type Korvel plays, one row per extension. The rows reached by the add commands come
@@ -59,6 +71,10 @@ QStringList mediaMimeTypes();
 /// audio, MIDI, FLAC, Ogg, Opus, AAC, WAV, WavPack), judged by the name's extension: their
 /// sound may run on straight from the file before without a picture to keep in step with.
 bool isSoundOnlyFile(const QString &path);
+
+/// True for the sound-only types our own decoder plays into our stream, trimmed as the file
+/// says (see SoundDecoding::Trimmed), judged by the name's extension.
+bool isTrimmedSoundFile(const QString &path);
 
 /// True for the playlist types (.asx, .wax, .ram), judged by the name's extension: they list
 /// other files and sound nothing themselves.

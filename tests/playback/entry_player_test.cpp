@@ -453,6 +453,34 @@ TEST_F(EntryTest, APictureInASoundOnlyFileOrALostStreamMovesItToTheEngineOutput)
     EXPECT_EQ(engine.opened.back().route, SoundRoute::Stream);
 }
 
+// Our own decoder's files leave it as the engine's do leave the stream: a picture in one, or
+// the stream lost, moves it to the engine's own output.
+TEST_F(EntryTest, OurDecodersFilesMoveToTheEngineOutputLikeTheStreamsFiles)
+{
+    engine.ready = true;
+    entry.setFileName(file("odd.opus"));
+    ASSERT_EQ(engine.opened.back().route, SoundRoute::Decoder);
+    entry.onPlaying();
+    entry.onStreamFound(true);
+    ASSERT_EQ(engine.opened.size(), 2u);
+    EXPECT_EQ(engine.opened[1].route, SoundRoute::Engine);
+
+    entry.setFileName(file("long.m4a"));
+    ASSERT_EQ(engine.opened.back().route, SoundRoute::Decoder);
+    entry.onPlaying();
+    entry.onStreamFound(false);
+    entry.onClockTicked(4200);
+    engine.opened.clear();
+    entry.onStreamLost();
+    ASSERT_EQ(engine.opened.size(), 1u);
+    EXPECT_EQ(engine.opened[0].route, SoundRoute::Engine);
+    EXPECT_EQ(engine.opened[0].startAtMs, 4200);
+
+    // The sound-only types the engine joins exactly stay with it.
+    entry.setFileName(file("whole.flac"));
+    EXPECT_EQ(engine.opened.back().route, SoundRoute::Stream);
+}
+
 TEST_F(EntryTest, AFileWithPicturesWaitsForTheTailOfTheSoundBeforeIt)
 {
     engine.ready = true;

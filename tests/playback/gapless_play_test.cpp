@@ -10,11 +10,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "playback/cannot_play_message.h"
 #include "playback/media_types.h"
 #include "playback/player.h"
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/recording_output.h"
 #include "support/test_media.h"
+#include "support/tone_join.h"
 #include "support/wait.h"
 
 namespace {
@@ -101,6 +103,56 @@ TEST_F(GaplessPlay, EverySoundOnlyTypePlaysThroughTheStream)
     }
 }
 
+// A tone cut in two joins as one tone: no silence, no frame lost or repeated, wherever the
+// format says how long its sound is.
+TEST_F(GaplessPlay, ATwoPartToneJoinsAsOneInEveryFormat)
+{
+    for (const tone_join::Format &format : tone_join::formats()) {
+        SCOPED_TRACE(format.ext);
+        const QStringList halves = tone_join::writeHalves(media.path(), format);
+        {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            log.heard.clear();
+        }
+        int ended = 0;
+        const QMetaObject::Connection next =
+            QObject::connect(player, &Player::endOfStream, [&](int result) {
+                EXPECT_EQ(result, 0);
+                if (++ended < halves.size())
+                    player->setFileName(halves[ended]);
+            });
+        player->setFileName(halves[0]);
+        ASSERT_TRUE(waitUntil([&] { return ended == halves.size(); }, 10000));
+        QObject::disconnect(next);
+        player->close();
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            return !log.open;
+        })) << "the stream stayed open";
+        std::vector<int> heard;
+        {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            heard.assign(log.heard.begin(), log.heard.end());
+        }
+        const tone_join::Join join = tone_join::measure(heard);
+        std::cout << "[ join     ] " << format.ext << ": longest silence " << join.longestSilenceMs
+                  << " ms, offset " << join.offsetFrames << " frames, length "
+                  << join.lengthDifference << " frames off\n";
+        ASSERT_TRUE(join.found);
+        if (format.exact) {
+            EXPECT_LT(join.longestSilenceMs, 0.1);
+            EXPECT_LT(std::abs(join.offsetFrames), 1.0);
+            // The tone's ends are read where it reaches a level; Opus, resampled from 48 kHz,
+            // is exact to a few frames.
+            EXPECT_LE(std::abs(join.lengthDifference), 4);
+        } else {
+            // Where the file does not say its padding, the padding is heard, but nothing of
+            // the sound is lost.
+            EXPECT_GE(join.lengthDifference, 0);
+        }
+    }
+}
+
 TEST_F(GaplessPlay, StoppingInTheMiddleSilencesAtOnce)
 {
     const QString longFile = media.writeFile(QStringLiteral("long.au"),
@@ -150,6 +202,115 @@ TEST_F(GaplessPlay, AVideoAfterASoundOnlyFileWaitsForItsEnd)
     EXPECT_GE(videoStartedAfter, 150);
     std::lock_guard<std::mutex> lock(log.mutex);
     EXPECT_EQ(log.heard.size(), size_t(kRate / 2));
+}
+
+// The files our own decoder plays (see isTrimmedSoundFile): the first half of the tone, exactly
+// kHalfFrames long once its padding is trimmed.
+struct OwnDecoder : GaplessPlay {
+    QString opusHalf()
+    {
+        const auto &formats = tone_join::formats();
+        const auto opus = std::find_if(formats.begin(), formats.end(), [](const auto &f) {
+            return std::string_view(f.ext) == "opus";
+        });
+        const QString path = tone_join::writeHalves(media.path(), *opus).first();
+        EXPECT_TRUE(isTrimmedSoundFile(path));
+        return path;
+    }
+    size_t heard() { return log.heardCount(); }
+    bool paused()
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return log.paused;
+    }
+};
+
+TEST_F(OwnDecoder, APauseHoldsTheSoundAndTheClockAndLosesNothing)
+{
+    QSignalSpy ended(player, &Player::endOfStream);
+    player->setFileName(opusHalf());
+    ASSERT_TRUE(waitUntil([&] { return heard() > size_t(kRate / 5); }));
+    player->pause();
+    ASSERT_TRUE(player->isPaused());
+    ASSERT_TRUE(waitUntil([&] { return paused(); })) << "the stream was not held";
+    const size_t held = heard();
+    const qint64 at = player->positionMs();
+    QTest::qWait(400);
+    EXPECT_EQ(heard(), held) << "sound went on through the pause";
+    EXPECT_EQ(player->positionMs(), at) << "the clock went on through the pause";
+    EXPECT_TRUE(ended.isEmpty());
+    player->resume();
+    ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 10000));
+    EXPECT_EQ(ended.first().first().toInt(), 0);
+    // The end is still to be heard; the stream closes once it has been.
+    player->close();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return !log.open;
+    }));
+    EXPECT_EQ(heard(), size_t(tone_join::kHalfFrames)) << "frames lost or repeated by the pause";
+}
+
+TEST_F(OwnDecoder, ASeekGoesOnFromTheNewPlaceToTheEnd)
+{
+    QSignalSpy ended(player, &Player::endOfStream);
+    player->setFileName(opusHalf());
+    ASSERT_TRUE(waitUntil([&] { return player->canSeek() && heard() > size_t(kRate / 10); }));
+    // Opus counts its pre-skip (6.5 ms) into the length it states.
+    EXPECT_NEAR(player->lengthMs(), 1000, 10);
+    player->setPositionMs(700);
+    EXPECT_GE(player->positionMs(), 700);
+    ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 10000));
+    EXPECT_EQ(ended.first().first().toInt(), 0);
+    player->close();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return !log.open;
+    }));
+    // What was queued before the seek went; from 700 ms on the file was heard to its end,
+    // each frame where the tone has it.
+    std::lock_guard<std::mutex> lock(log.mutex);
+    const long from = kRate * 7 / 10;
+    const long tail = tone_join::kHalfFrames - from;
+    EXPECT_LT(log.heard.size(), size_t(tone_join::kHalfFrames)) << "the seek skipped nothing";
+    ASSERT_GE(log.heard.size(), size_t(tail));
+    const std::vector<int> end(log.heard.end() - tail, log.heard.end());
+    // Opus is 48 kHz: resampled to ours, its end is exact to a few frames.
+    EXPECT_NEAR(tone_join::offsetAt(end, 2000, from + 2000), 0, 3.0);
+}
+
+TEST_F(OwnDecoder, AStopSilencesAtOnceAndTheVolumeReachesItsSound)
+{
+    QSignalSpy ended(player, &Player::endOfStream);
+    player->setVolume(50);
+    player->setFileName(opusHalf());
+    ASSERT_TRUE(waitUntil([&] { return heard() > size_t(kRate / 5); }));
+    {
+        // Half the level is an eighth of the amplitude, as through the engine (cubed), from
+        // the first frame on.
+        std::lock_guard<std::mutex> lock(log.mutex);
+        const auto loudest = *std::max_element(log.heard.begin(), log.heard.end());
+        EXPECT_NEAR(loudest, 16384 / 8, 200);
+    }
+    player->stop();
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return !log.open;
+    })) << "the stream stayed open";
+    EXPECT_LT(heard(), size_t(tone_join::kHalfFrames)) << "a stopped file played on";
+    EXPECT_TRUE(ended.isEmpty());
+}
+
+TEST_F(OwnDecoder, AFileItCannotReadEndsWithTheUsualMessage)
+{
+    for (const QByteArray &bytes : {TestMediaFolder::noise(20000), QByteArray("OggS")}) {
+        const QString path = media.writeFile(QStringLiteral("broken.opus"), bytes);
+        QSignalSpy ended(player, &Player::endOfStream);
+        player->setFileName(path);
+        ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 10000));
+        EXPECT_EQ(ended.first().first().toInt(), 1);
+        EXPECT_EQ(player->message(), cannotPlayMessage(path, MediaProblem::Undecodable));
+    }
 }
 
 } // namespace

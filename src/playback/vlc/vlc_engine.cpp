@@ -38,6 +38,9 @@ std::mutex instancesLock;
 // joins on without a gap.
 constexpr std::chrono::milliseconds kGaplessLead{250};
 
+// How often our own decoder's clock is told: as often as the engine tells its own.
+constexpr std::chrono::milliseconds kDecoderClockTick{250};
+
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
 
@@ -81,7 +84,13 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
 }
 
 VlcEngine::VlcEngine(const Options &options, QObject *parent) : QObject(parent), m_options(options)
-{}
+{
+    m_decoderClock.setInterval(kDecoderClockTick);
+    connect(&m_decoderClock, &QTimer::timeout, this, [this] {
+        if (m_decoder)
+            handleEvent({m_generation.load(), libvlc_MediaPlayerTimeChanged, m_decoder->heardMs()});
+    });
+}
 
 VlcEngine::~VlcEngine()
 {
@@ -91,6 +100,7 @@ VlcEngine::~VlcEngine()
 void VlcEngine::shutDown()
 {
     m_shutDown = true;
+    stopDecoder();
     if (!m_player)
         return;
     // Detach first: once detach returns no callback of ours runs any more.
@@ -169,6 +179,22 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
 {
     if (!m_player)
         return false;
+    stopDecoder();
+    if (route == SoundRoute::Decoder) {
+        // Only local files are routed here; without our stream there is nowhere to decode to.
+        if (item.kind != MediaAddress::Kind::Local || !m_gapless)
+            return false;
+        m_current.reset();
+        m_decoding = true;
+        m_decoderPath = localPathBytes(item.text);
+        m_decoderStartMs = std::max<qint64>(startAtMs, 0);
+        ++m_generation;
+        m_length = 0;
+        m_clockMoved = false;
+        m_videoFound = false;
+        m_streamFrames = 0;
+        return !startNow || play();
+    }
     if (item.kind == MediaAddress::Kind::Local)
         m_current.reset(
             libvlc_media_new_path(m_instance.get(), localPathBytes(item.text).constData()));
@@ -204,13 +230,67 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
 
 bool VlcEngine::play()
 {
+    if (m_decoding) {
+        if (!m_decoder)
+            openDecoder();
+        return true;
+    }
     return m_player && libvlc_media_player_play(m_player.get()) == 0;
+}
+
+// As the engine's own volume reaches our stream through its callback.
+void VlcEngine::applyDecoderVolume()
+{
+    GaplessAudio::onEngineVolume(m_gapless.get(), float(m_volume) / 100.0f, m_muted);
+}
+
+void VlcEngine::openDecoder()
+{
+    const quint64 generation = m_generation.load();
+    FfmpegSoundDecoder::Reports reports;
+    // Told as the engine tells an item that starts: its length, whether it seeks, one sound
+    // stream, playing.
+    reports.opened = [this, generation](qint64 lengthMs, bool seekable) {
+        if (lengthMs > 0)
+            postEvent({generation, libvlc_MediaPlayerLengthChanged, lengthMs});
+        postEvent({generation, libvlc_MediaPlayerSeekableChanged, seekable ? 1 : 0});
+        postEvent({generation, libvlc_MediaPlayerESAdded, libvlc_track_audio});
+        postEvent({generation, libvlc_MediaPlayerPlaying, 0});
+    };
+    reports.pictureFound = [this, generation] {
+        postEvent({generation, libvlc_MediaPlayerESAdded, libvlc_track_video});
+    };
+    reports.ended = [this, generation] {
+        postEvent({generation, libvlc_MediaPlayerEndReached, 0});
+    };
+    reports.failed = [this, generation] {
+        postEvent({generation, libvlc_MediaPlayerEncounteredError, 0});
+    };
+    m_decoderPaused = false;
+    // The level of now from the first sample on, not only once the start has been told.
+    applyDecoderVolume();
+    m_decoder = std::make_unique<FfmpegSoundDecoder>(*m_gapless, m_decoderPath, m_decoderStartMs,
+                                                     std::move(reports));
+    m_decoderClock.start();
+}
+
+// Lets our own decoder go: the end of a file that ended plays on in our stream; a file
+// stopped before its end is dropped there.
+void VlcEngine::stopDecoder()
+{
+    m_decoderClock.stop();
+    m_decoder.reset();
+    if (m_decoding && m_decoderPaused && m_gapless)
+        m_gapless->resume();
+    m_decoding = false;
+    m_decoderPaused = false;
 }
 
 // Stops the engine; what our stream holds plays on unless discarded first.
 void VlcEngine::stop()
 {
     ++m_generation;
+    stopDecoder();
     if (m_player) {
         // Stopping closes the video output, which leaves its last frame in the window.
         libvlc_media_player_stop(m_player.get());
@@ -228,44 +308,81 @@ void VlcEngine::stop()
 
 void VlcEngine::setPaused(bool paused)
 {
+    if (m_decoding) {
+        // Our stream holds where it is; the decoder waits while the stream is full.
+        m_decoderPaused = paused;
+        if (paused) {
+            m_decoderClock.stop();
+            m_gapless->pause();
+        } else {
+            m_gapless->resume();
+            if (m_decoder)
+                m_decoderClock.start();
+        }
+        return;
+    }
     if (m_player)
         libvlc_media_player_set_pause(m_player.get(), paused ? 1 : 0);
 }
 
 bool VlcEngine::canPause() const
 {
+    if (m_decoding)
+        return true;
     return m_player && libvlc_media_player_can_pause(m_player.get());
 }
 
 qint64 VlcEngine::timeMs() const
 {
+    if (m_decoding)
+        return m_decoder ? m_decoder->heardMs() : -1;
     return m_player ? libvlc_media_player_get_time(m_player.get()) : -1;
 }
 
 qint64 VlcEngine::lengthMs() const
 {
+    if (m_decoding)
+        return m_decoder && m_decoder->lengthMs() > 0 ? m_decoder->lengthMs() : -1;
     return m_player ? libvlc_media_player_get_length(m_player.get()) : -1;
 }
 
 bool VlcEngine::isSeekable() const
 {
+    if (m_decoding)
+        return m_decoder && m_decoder->seekable();
     return m_player && libvlc_media_player_is_seekable(m_player.get());
 }
 
 void VlcEngine::setTimeMs(qint64 timeMs)
 {
+    if (m_decoding) {
+        if (m_decoder)
+            m_decoder->seek(timeMs);
+        return;
+    }
     if (m_player)
         libvlc_media_player_set_time(m_player.get(), timeMs);
 }
 
 void VlcEngine::setPosition(double position)
 {
+    if (m_decoding) {
+        if (m_decoder && m_decoder->lengthMs() > 0)
+            m_decoder->seek(qint64(position * double(m_decoder->lengthMs())));
+        return;
+    }
     if (m_player)
         libvlc_media_player_set_position(m_player.get(), static_cast<float>(position));
 }
 
 void VlcEngine::setVolume(int volume, bool muted)
 {
+    m_volume = volume;
+    m_muted = muted;
+    if (m_decoding) {
+        applyDecoderVolume();
+        return;
+    }
     if (!m_player)
         return;
     libvlc_audio_set_volume(m_player.get(), volume);
@@ -281,6 +398,8 @@ void VlcEngine::setScale(double scale)
 
 QSize VlcEngine::videoSize() const
 {
+    if (m_decoding)
+        return {};
     unsigned width = 0, height = 0;
     if (!m_player || libvlc_video_get_size(m_player.get(), 0, &width, &height) != 0)
         return {};
@@ -366,9 +485,9 @@ EngineEvidence VlcEngine::evidence() const
     EngineEvidence e;
     e.clockMoved = m_clockMoved;
     e.videoFound = m_videoFound;
-    e.streamFrames = m_streamFrames.load();
+    e.streamFrames = m_decoding ? (m_decoder ? m_decoder->frames() : 0) : m_streamFrames.load();
     e.lengthMs = m_length;
-    e.streamRouted = m_streamRouted;
+    e.streamRouted = m_decoding || m_streamRouted;
     libvlc_media_stats_t stats{};
     if (m_current && libvlc_media_get_stats(m_current.get(), &stats)) {
         e.playedBuffers = stats.i_played_abuffers;
@@ -463,6 +582,12 @@ void VlcEngine::onEngineEvent(const libvlc_event_t *event, void *opaque)
     }
     QMetaObject::invokeMethod(
         self, [self, copy] { self->handleEvent(copy); }, Qt::QueuedConnection);
+}
+
+void VlcEngine::postEvent(const Event &event)
+{
+    QMetaObject::invokeMethod(
+        this, [this, event] { handleEvent(event); }, Qt::QueuedConnection);
 }
 
 void VlcEngine::handleEvent(const Event &event)

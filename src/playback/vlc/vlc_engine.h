@@ -6,14 +6,18 @@
 #include <vector>
 
 #include <QObject>
+#include <QTimer>
 
+#include "playback/ffmpeg/ffmpeg_sound_decoder.h"
 #include "playback/gapless_audio.h"
 #include "playback/media_engine_port.h"
 #include "playback/vlc/vlc_handles.h"
 
 /// The media engine: libVLC, one item at a time, drawing video into a native window it is
-/// handed and sending the sound of sound-only files to our own stream. It carries out what
-/// the player asks and reports what the engine does, on the UI thread; it decides nothing.
+/// handed and sending the sound of sound-only files to our own stream; for the items the
+/// player routes to SoundRoute::Decoder, FFmpeg's decoder in libVLC's place. It carries out
+/// what the player asks and reports what the engine does, on the UI thread; it decides
+/// nothing.
 class VlcEngine : public QObject, public MediaEnginePort {
     Q_OBJECT
 public:
@@ -83,6 +87,11 @@ private:
     static void streamFlush(void *opaque, int64_t pts);
     static void streamDrain(void *opaque);
     void handleEvent(const Event &event);
+    // Posts an event of the item numbered generation from any thread to the UI thread.
+    void postEvent(const Event &event);
+    void openDecoder();
+    void stopDecoder();
+    void applyDecoderVolume();
     void routeToStream();
     void blackenVideoWindow(quintptr window);
     void clearVideo();
@@ -106,7 +115,19 @@ private:
     // Sound-only files play through our own stream; null when there is none to play to.
     std::unique_ptr<GaplessAudio> m_gapless;
     VlcPlayerPtr m_player;
-    VlcMediaPtr m_current;       // what the engine plays now
+    VlcMediaPtr m_current; // what the engine plays now
+    // The item our own decoder plays (SoundRoute::Decoder), after our stream it feeds. Set up
+    // by open(), started by play().
+    std::unique_ptr<FfmpegSoundDecoder> m_decoder;
+    bool m_decoding = false; // the item opened last goes to m_decoder
+    QByteArray m_decoderPath;
+    qint64 m_decoderStartMs = 0;
+    bool m_decoderPaused = false;
+    // The level last asked for (0 to 100), for our decoder's sound.
+    int m_volume = 100;
+    bool m_muted = false;
+    // The decoder's clock, told as often as the engine tells its own.
+    QTimer m_decoderClock;
     bool m_streamRouted = false; // the engine's sound goes to m_gapless (else its own output)
     QByteArray m_engineOutput = "adummy"; // the engine's own output, as last set
     // Every open and stop gets a new number; events of an earlier item are dropped.
