@@ -47,3 +47,58 @@ MediaAddress classifyAddress(const QByteArray &address)
     }
     return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
 }
+
+namespace {
+// An address without a scheme of its own: neither a path nor "scheme:...".
+bool isRelative(const QByteArray &address)
+{
+    if (address.isEmpty() || address.startsWith('/'))
+        return false;
+    const qsizetype colon = address.indexOf(':');
+    if (colon <= 0)
+        return true;
+    // A colon after the first '/', '?' or '#' is in the path, the query or the fragment.
+    for (const char c : address.left(colon)) {
+        if (c == '/' || c == '?' || c == '#')
+            return true;
+    }
+    return false;
+}
+
+bool isWebScheme(const QString &scheme)
+{
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+           scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+MediaAddress classifyListed(const QByteArray &address, const MediaAddress &playlist)
+{
+    const QString origin =
+        playlist.kind == MediaAddress::Kind::Network ? playlist.text : playlist.origin;
+    if (origin.isEmpty())
+        return classifyAddress(address);
+    QByteArray absolute = address;
+    if (isRelative(address)) {
+        const QUrl base(origin);
+        const QUrl resolved = base.resolved(QUrl::fromEncoded(address));
+        absolute = resolved.isValid() ? resolved.toEncoded() : QByteArray();
+    }
+    MediaAddress item = classifyAddress(absolute);
+    if (item.kind != MediaAddress::Kind::Network) {
+        item.kind = MediaAddress::Kind::LocalFromNetwork;
+        item.text = QString::fromUtf8(address);
+    }
+    item.origin = origin;
+    return item;
+}
+
+QUrl redirectTarget(const QUrl &from, const QByteArray &location, int redirectsSoFar)
+{
+    if (redirectsSoFar >= kMaxRedirects || location.isEmpty())
+        return {};
+    const QUrl target = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (!target.isValid() || !isWebScheme(target.scheme()) || target.host().isEmpty())
+        return {};
+    return target;
+}
