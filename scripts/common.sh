@@ -5,7 +5,7 @@ KORVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KORVEL_BUILD=${KORVEL_BUILD:-$KORVEL_ROOT/build}
 
 KORVEL_BUILD_PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev libvlc-dev libpulse-dev libxcb1-dev librsvg2-bin"
-KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libpulse0 qt6-qpa-plugins libvlc5 libvlc-bin vlc-plugin-base
+KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libqt6network6 libpulse0 qt6-qpa-plugins libvlc5 libvlc-bin vlc-plugin-base
     vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic fonts-dejavu-core
     qt6-translations-l10n"
 KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus openbox x11-utils ffmpeg pulseaudio pulseaudio-utils desktop-file-utils

@@ -9,11 +9,14 @@
 
 #include "playback/gapless_audio.h"
 #include "playback/media_engine_port.h"
+#include "playback/qt/http_reader.h"
 #include "playback/vlc/vlc_handles.h"
 
 /// The media engine: libVLC, one item at a time, drawing video into a native window it is
 /// handed and sending the sound of sound-only files to our own stream. It carries out what
 /// the player asks and reports what the engine does, on the UI thread; it decides nothing.
+struct NetworkSource;
+
 class VlcEngine : public QObject, public MediaEnginePort {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
         /// Makes the engine instance from its start options. Unset: the process's shared
         /// instance. Tests make it fail to see the player say so.
         std::function<VlcSharedInstance(const std::vector<QByteArray> &)> engineInstance = nullptr;
+        /// How our reader of http and https items reads ahead and how long it waits.
+        HttpReader::Limits networkRead = {};
     };
 
     explicit VlcEngine(const Options &options, QObject *parent = nullptr);
@@ -86,6 +91,7 @@ private:
     void routeToStream();
     void blackenVideoWindow(quintptr window);
     void clearVideo();
+    void abortNetwork();
 
     const Options m_options;
     MediaEngineListener *m_listener = nullptr;
@@ -106,6 +112,8 @@ private:
     // Sound-only files play through our own stream; null when there is none to play to.
     std::unique_ptr<GaplessAudio> m_gapless;
     VlcPlayerPtr m_player;
+    // What an http or https item reads through; the engine's thread reads it until stop.
+    std::shared_ptr<NetworkSource> m_source;
     VlcMediaPtr m_current;       // what the engine plays now
     bool m_streamRouted = false; // the engine's sound goes to m_gapless (else its own output)
     QByteArray m_engineOutput = "adummy"; // the engine's own output, as last set
