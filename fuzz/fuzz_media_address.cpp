@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(item.text == pathFromLocalBytes(address));
         break;
     case MediaAddress::Kind::Network:
-        FUZZ_CHECK(scheme == "http" || scheme == "https" || scheme == "mms" || scheme == "mmsh" ||
-                   scheme == "rtsp");
+        FUZZ_CHECK(scheme == "http" || scheme == "https");
         FUZZ_CHECK(item.text == QString::fromUtf8(address));
         break;
     case MediaAddress::Kind::Refused:

@@ -9,8 +9,10 @@ struct MediaAddress {
     enum class Kind {
         /// A file on this machine; text is its path.
         Local,
-        /// A stream of one of the network schemes playlist files carry (http, https, mms,
-        /// mmsh, rtsp); text is the address.
+        /// An http or https stream, which Korvel reads itself; text is the address. mms, mmsh
+        /// and rtsp are not among them: the engine's own readers of those follow a server's
+        /// redirect to any address (a listening UDP socket, a local file), and its rtsp
+        /// reader opens UDP ports for the stream.
         Network,
         /// Anything else (devices, capture, other protocols, another host's file, a path
         /// holding a NUL, which would name another file than the one it spells): never
@@ -51,3 +53,15 @@ MediaAddress classifyListed(const QByteArray &address, const MediaAddress &playl
 /// it to a file, a device or a listening socket of this machine.
 QUrl redirectTarget(const QUrl &from, const QByteArray &location, int redirectsSoFar);
 inline constexpr int kMaxRedirects = 5;
+
+/// Whether an item whose first bytes are these is a manifest of adaptive streaming (HLS,
+/// DASH, Smooth Streaming, HDS). The engine fetches the parts such a manifest lists by
+/// itself, from any address it names (a listening socket, a local file), so such an item is
+/// never handed to it. head holds at least the first kManifestHeadBytes of the item, or all
+/// of a shorter one; a head that does not start as text (textStart) is no manifest.
+bool isStreamingManifest(const QByteArray &head);
+/// Whether an item starting with these bytes (at least kTextStartBytes of them, or all of a
+/// shorter item) may be text, so that more of it is needed to judge it.
+bool textStart(const QByteArray &start);
+inline constexpr qsizetype kTextStartBytes = 64;
+inline constexpr qsizetype kManifestHeadBytes = 16 * 1024;

@@ -264,7 +264,7 @@ TEST_F(EntryTest, EachAddressPlaysOnceSoSelfListingPlaylistsEnd)
     EXPECT_EQ(lastResult(), 0);
 }
 
-TEST_F(EntryTest, OnlyLocalFilesAndPlaylistNetworkSchemesAreOpened)
+TEST_F(EntryTest, OnlyLocalFilesAndHttpAddressesAreOpened)
 {
     const QString list = file("list.asx"), ok = file("ok.mp3");
     const QString fifo = dir.filePath("pipe.mp3");
@@ -291,9 +291,10 @@ TEST_F(EntryTest, OnlyLocalFilesAndPlaylistNetworkSchemesAreOpened)
         {okBytes, okBytes.constData()},
         {"http://example.com/a.mp3", "http://example.com/a.mp3"},
         {"HTTPS://example.com/b.wma", "HTTPS://example.com/b.wma"},
-        {"mms://example.com/c", "mms://example.com/c"},
-        {"mmsh://example.com/d", "mmsh://example.com/d"},
-        {"rtsp://example.com/e", "rtsp://example.com/e"},
+        // The engine's readers of these follow a server elsewhere (see network_read_test).
+        {"mms://example.com/c", nullptr},
+        {"mmsh://example.com/d", nullptr},
+        {"rtsp://example.com/e", nullptr},
     };
     for (const auto &c : cases) {
         engine.opened.clear();
@@ -332,7 +333,7 @@ TEST_F(EntryTest, APlaylistFromTheNetworkOpensOnlyNetworkAddressesResolvedAgains
         {"?q=1:2", "http://example.com/dir/list.m3u?q=1:2"},
         {"x/y:z.mp3", "http://example.com/dir/x/y:z.mp3"},
         {"https://other.example/d.mp3", "https://other.example/d.mp3"},
-        {"rtsp://example.com/e", "rtsp://example.com/e"},
+        {"rtsp://example.com/e", nullptr},
     };
     for (const auto &c : cases) {
         engine.opened.clear();

@@ -31,3 +31,32 @@ TEST(RedirectTarget, OnlyHttpAndHttpsAndAtMostFiveInARow)
         EXPECT_EQ(target.toString(), QString::fromUtf8(c.target)) << c.location;
     }
 }
+
+TEST(StreamingManifest, AdaptiveStreamingManifestsAreToldFromPlaylistsAndMedia)
+{
+    const QByteArray utf16Smooth = QByteArray("\xFF\xFE<\0S\0m\0o\0o\0t\0h\0S\0t\0r\0e\0a\0m\0"
+                                              "i\0n\0g\0M\0e\0d\0i\0a\0",
+                                              44);
+    const struct {
+        const char *name;
+        QByteArray head;
+        bool manifest;
+    } cases[] = {
+        {"hls", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nudp://@:5008\n", true},
+        {"hls after a byte-order mark", "\xEF\xBB\xBF#EXTM3U\r\n#ext-x-version:3\r\n", true},
+        {"dash", "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\">", true},
+        {"smooth streaming in utf-16", utf16Smooth, true},
+        {"hds", "<?xml version=\"1.0\"?><manifest xmlns=\"http://ns.adobe.com/f4m/1.0\">", true},
+        {"plain m3u", "#EXTM3U\n#EXTINF:10,Song\nsong.mp3\n", false},
+        {"asx", "<asx version=\"3.0\"><entry><ref href=\"a.mp3\"/></entry></asx>", false},
+        {"mp3 whose tags name a manifest", "ID3\x03<MPD #EXTM3U #EXT-X-", false},
+        {"nothing", "", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isStreamingManifest(c.head), c.manifest) << c.name;
+        if (c.manifest) {
+            EXPECT_TRUE(textStart(c.head.left(kTextStartBytes))) << c.name;
+        }
+    }
+    EXPECT_FALSE(textStart("\xFF\xFB\x90\x64 mp3 frame"));
+}

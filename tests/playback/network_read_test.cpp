@@ -2,6 +2,7 @@
 // engine reads only through our reader, so a server cannot lead it anywhere Korvel did not
 // check (a listening socket, a local file), a playlist from there reaches no local file,
 // seeking asks for ranges, and a server that goes quiet ends the item.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -53,6 +54,7 @@ public:
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++connections;
                 m_sockets.emplace_back(socket);
                 QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { serve(socket); });
             }
@@ -73,6 +75,7 @@ public:
     }
     // The requests in order: "path" or "path bytes=N-".
     QList<QByteArray> requests;
+    int connections = 0;
 
 private:
     void serve(QTcpSocket *socket)
@@ -218,6 +221,28 @@ TEST_F(NetworkReadTest, KorvelFollowsAtMostFiveRedirectsAndOnlyToHttp)
     EXPECT_FALSE(listened) << "a redirect made the engine listen on udp port 5006";
 }
 
+// libVLC's mmsh reader follows a server's redirect to any address (udp://@:5007 had it
+// listen there), its mms reader falls back to mmsh, and its rtsp readers ask for the
+// stream on UDP ports of their own: none of them is handed an address.
+TEST_F(NetworkReadTest, MmsMmshAndRtspAreRefusedBeforeAnythingConnects)
+{
+    server.redirect("/x", "udp://@:5007");
+    bool listened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { listened = listened || udpPortOpen(5007); });
+    watch.start(20);
+    const QByteArray hostPort = server.url("").mid(int(std::strlen("http://")));
+    for (const char *scheme : {"mmsh", "mms", "rtsp"}) {
+        const QString address = QString::fromLatin1(scheme) + "://" + hostPort + "/x";
+        EXPECT_EQ(playList({address}), 1) << scheme;
+        EXPECT_TRUE(parts->player().message().contains(QStringLiteral("開けない種類のアドレス")))
+            << scheme << ": " << parts->player().message().toStdString();
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(server.connections, 0);
+    EXPECT_FALSE(listened) << "the engine listened on udp port 5007";
+}
+
 TEST_F(NetworkReadTest, APlaylistFromTheNetworkPlaysItsRelativeItemsButNoLocalFile)
 {
     server.route("/music/tone.wav", served(wavBytes));
@@ -234,6 +259,32 @@ TEST_F(NetworkReadTest, APlaylistFromTheNetworkPlaysItsRelativeItemsButNoLocalFi
     EXPECT_TRUE(parts->player().message().contains(
         QStringLiteral("ネットワーク上の再生リストからはこのコンピューターのファイルを開けません")))
         << parts->player().message().toStdString();
+}
+
+// An adaptive-streaming manifest has the engine fetch its parts itself, from whatever they
+// name: such an item never reaches it.
+TEST_F(NetworkReadTest, AStreamingManifestIsNotHandedToTheEngine)
+{
+    server.route("/tone.wav", served(wavBytes));
+    server.route("/live.m3u8", served("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nudp://@:5008\n"
+                                      "#EXTINF:1,\nfile://" +
+                                      wav + "\n#EXTINF:1,\n/tone.wav\n#EXT-X-ENDLIST\n"));
+    server.route("/live.mpd",
+                 served("<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\">"
+                        "<BaseURL>udp://@:5008</BaseURL></MPD>\n"));
+    bool listened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // The engine listens on its default port when the address it follows names none.
+        listened = listened || udpPortOpen(5008) || udpPortOpen(1234);
+    });
+    watch.start(20);
+    for (const char *path : {"/live.m3u8", "/live.mpd"}) {
+        EXPECT_EQ(playList({QString::fromUtf8(server.url(path))}), 1) << path;
+        EXPECT_TRUE(played.isEmpty()) << path << ": " << played.join(' ').toStdString();
+    }
+    EXPECT_FALSE(server.requests.contains("/tone.wav"));
+    EXPECT_FALSE(listened) << "the engine followed a manifest to a udp address";
 }
 
 TEST_F(NetworkReadTest, SeekingAsksForARangeWhereTheServerOffersThem)

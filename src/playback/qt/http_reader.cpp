@@ -211,6 +211,22 @@ bool HttpReader::seekable() const
     return m_ranges;
 }
 
+QByteArray HttpReader::peek(std::size_t count)
+{
+    count = std::min(count, m_limits.bufferBytes);
+    std::unique_lock lock(m_lock);
+    m_changed.wait_for(lock, m_limits.wait, [this, count] {
+        return m_aborted || m_ahead.size() >= count || m_ended || m_broken ||
+               m_phase == Phase::Failed;
+    });
+    QByteArray bytes;
+    const std::size_t have = std::min(count, m_ahead.size());
+    bytes.reserve(static_cast<qsizetype>(have));
+    for (std::size_t i = 0; i < have; ++i)
+        bytes.append(static_cast<char>(m_ahead[i]));
+    return bytes;
+}
+
 std::int64_t HttpReader::read(unsigned char *buffer, std::size_t max)
 {
     std::unique_lock lock(m_lock);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include <QByteArray>
 #include <QThread>
 #include <QUrl>
 
@@ -37,6 +38,8 @@ public:
     std::optional<std::uint64_t> size() const;
     /// Whether the server offers ranges (so that a seek is a new request from there).
     bool seekable() const;
+    /// The next count bytes (fewer at the end, or after the wait), without reading them.
+    QByteArray peek(std::size_t count);
     /// Up to max bytes: 0 at the end, -1 on an error, after the wait without a byte, or after
     /// abort().
     std::int64_t read(unsigned char *buffer, std::size_t max);

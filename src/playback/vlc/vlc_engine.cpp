@@ -93,13 +93,19 @@ struct NetworkSource {
             reader = self->reader.get();
         }
         reader->start();
-        if (!reader->waitForAnswer()) {
+        if (!reader->waitForAnswer() || isManifest(*reader)) {
             std::lock_guard guard(self->lock);
             self->reader.reset();
             return -1;
         }
         *size = reader->size().value_or(UINT64_MAX);
         return 0;
+    }
+    // A manifest of adaptive streaming would have the engine fetch what it lists itself.
+    static bool isManifest(HttpReader &reader)
+    {
+        const QByteArray start = reader.peek(kTextStartBytes);
+        return textStart(start) && isStreamingManifest(reader.peek(kManifestHeadBytes));
     }
     static ssize_t read(void *data, unsigned char *buffer, size_t length)
     {
@@ -256,8 +262,8 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
                                                        &NetworkSource::read, &NetworkSource::seek,
                                                        &NetworkSource::close, source.get()));
         } else {
-            m_current.reset(
-                libvlc_media_new_location(m_instance.get(), item.text.toUtf8().constData()));
+            // No address reaches the engine itself: its own readers follow servers elsewhere.
+            m_current.reset();
         }
     } else {
         m_current.reset();
