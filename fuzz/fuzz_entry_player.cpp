@@ -50,6 +50,11 @@ public:
     {
         // Every item goes through classification and the file check before it gets here.
         FUZZ_CHECK(item.kind != MediaAddress::Kind::Refused);
+        FUZZ_CHECK(item.kind != MediaAddress::Kind::LocalFromNetwork);
+        // Whatever a playlist from the network leads to, nested lists included, is a
+        // network address.
+        if (!item.origin.isEmpty())
+            FUZZ_CHECK(item.kind == MediaAddress::Kind::Network);
         if (item.kind == MediaAddress::Kind::Local) {
             FUZZ_CHECK(item.text.startsWith(QLatin1Char('/')));
             FUZZ_CHECK(checkMediaFile(item.text) == MediaProblem::None);
@@ -68,6 +73,7 @@ public:
         m_depth = depth == m_depths.end() ? 0 : depth->second;
         FUZZ_CHECK(m_depth <= m_maxDepth);
         m_lastKey = key;
+        m_item = item;
         return openWorks;
     }
     bool play() override { return playWorks; }
@@ -85,7 +91,7 @@ public:
         end.listedTotal = static_cast<int>(addresses.size()) + beyond;
         end.listed = addresses.mid(0, listLimit);
         for (const QByteArray &address : end.listed) {
-            const QString key = keyOf(classifyAddress(address));
+            const QString key = keyOf(classifyListed(address, m_item));
             const auto it = m_depths.find(key);
             if (it == m_depths.end() || it->second > m_depth + 1)
                 m_depths[key] = m_depth + 1;
@@ -99,6 +105,7 @@ public:
         m_depths.clear();
         m_depths[QDir::cleanPath(file)] = 0;
         m_lastKey.clear();
+        m_item = {};
         m_depth = 0;
     }
 
@@ -115,6 +122,7 @@ private:
     std::set<QString> m_opened;
     std::map<QString, int> m_depths;
     QString m_lastKey;
+    MediaAddress m_item;
     int m_depth = 0;
 };
 

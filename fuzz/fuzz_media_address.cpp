@@ -24,13 +24,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(item.text == pathFromLocalBytes(address));
         break;
     case MediaAddress::Kind::Network:
-        FUZZ_CHECK(scheme == "http" || scheme == "https" || scheme == "mms" || scheme == "mmsh" ||
-                   scheme == "rtsp");
+        FUZZ_CHECK(scheme == "http" || scheme == "https");
         FUZZ_CHECK(item.text == QString::fromUtf8(address));
         break;
     case MediaAddress::Kind::Refused:
         FUZZ_CHECK(item.text == QString::fromUtf8(address));
         break;
+    case MediaAddress::Kind::LocalFromNetwork:
+        // Only a listing from the network says so.
+        FUZZ_CHECK(false);
+        break;
+    }
+    FUZZ_CHECK(item.origin.isEmpty());
+
+    // Listed by a local playlist: judged as it is. Listed by one from the network, or by an
+    // item of its own: a network address or nothing, and never a local file under any
+    // spelling (relative ones resolve against the list's address).
+    FUZZ_CHECK(
+        classifyListed(address, {MediaAddress::Kind::Local, QStringLiteral("/l.asx")}).kind ==
+        item.kind);
+    const QString remote = QStringLiteral("http://example.com/dir/list.m3u");
+    for (const MediaAddress &playlist :
+         {MediaAddress(MediaAddress::Kind::Network, remote),
+          MediaAddress(MediaAddress::Kind::Local, QStringLiteral("/l.asx"), remote)}) {
+        const MediaAddress listed = classifyListed(address, playlist);
+        FUZZ_CHECK(listed.origin == remote);
+        FUZZ_CHECK(listed.kind == MediaAddress::Kind::Network ||
+                   listed.kind == MediaAddress::Kind::LocalFromNetwork);
+        if (listed.kind == MediaAddress::Kind::Network) {
+            FUZZ_CHECK(classifyAddress(listed.text.toUtf8()).kind == MediaAddress::Kind::Network);
+            if (item.kind == MediaAddress::Kind::Network)
+                FUZZ_CHECK(listed.text == item.text);
+        } else {
+            FUZZ_CHECK(item.kind != MediaAddress::Kind::Network);
+        }
+    }
+
+    // A redirect goes to http or https only, and never beyond the bound.
+    const QUrl from(remote);
+    for (int hops = 0; hops <= kMaxRedirects; ++hops) {
+        const QUrl target = redirectTarget(from, address, hops);
+        if (hops == kMaxRedirects)
+            FUZZ_CHECK(target.isEmpty());
+        if (!target.isEmpty()) {
+            const QString scheme = target.scheme().toLower();
+            FUZZ_CHECK(scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+            FUZZ_CHECK(!target.host().isEmpty());
+        }
     }
 
     // The scheme is read in any case.

@@ -6,7 +6,7 @@ KORVEL_BUILD=${KORVEL_BUILD:-$KORVEL_ROOT/build}
 
 KORVEL_BUILD_PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev libvlc-dev libpulse-dev libxcb1-dev librsvg2-bin
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev"
-KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libpulse0 libavformat59 libavcodec59 libswresample4 libavutil57
+KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libqt6network6 libpulse0 libavformat59 libavcodec59 libswresample4 libavutil57
     qt6-qpa-plugins libvlc5 libvlc-bin vlc-plugin-base
     vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic fonts-dejavu-core
     qt6-translations-l10n"

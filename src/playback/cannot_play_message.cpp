@@ -47,6 +47,11 @@ QString cannotPlayMessage(const QString &path, MediaProblem problem)
         reason = QStringLiteral("開けない種類のアドレスが書かれています");
         advice = QStringLiteral("ファイルかhttpのアドレスだけを使ってください。");
         break;
+    case MediaProblem::LocalFromNetwork:
+        reason = QStringLiteral(
+            "ネットワーク上の再生リストからはこのコンピューターのファイルを開けません");
+        advice = QStringLiteral("手元のファイルは手元の再生リストから開いてください。");
+        break;
     case MediaProblem::NoAnswer:
         reason = QStringLiteral("配信元から応答がありません");
         advice = QStringLiteral("ネットワークと配信元を確かめてください。");

@@ -158,8 +158,11 @@ bool EntryPlayer::openNextItem()
         m_pending.pop_front();
         m_depth = next.depth;
         m_streamRefused = false;
-        if (next.item.kind == MediaAddress::Kind::Refused) {
-            if (!itemFailed(MediaProblem::RefusedAddress))
+        if (next.item.kind == MediaAddress::Kind::Refused ||
+            next.item.kind == MediaAddress::Kind::LocalFromNetwork) {
+            if (!itemFailed(next.item.kind == MediaAddress::Kind::Refused
+                                ? MediaProblem::RefusedAddress
+                                : MediaProblem::LocalFromNetwork))
                 break;
             continue;
         }
@@ -200,7 +203,8 @@ void EntryPlayer::queueListed(const ItemEnd &end)
     // In order, ahead of what the playlist around this one still lists.
     std::deque<Pending> items;
     for (const QByteArray &address : end.listed) {
-        const MediaAddress item = classifyAddress(address);
+        // What a playlist from the network lists carries its origin on, nested lists too.
+        const MediaAddress item = classifyListed(address, m_current);
         const QString key = keyOf(item);
         // A playlist that lists itself, or two that list each other, would go on forever.
         if (m_seen.contains(key))
@@ -258,6 +262,7 @@ void EntryPlayer::entryFinished()
         // A playlist says why its last item failed where that is about the list itself (an
         // address it may not open, a stream that never answered).
         const bool listProblem = m_lastProblem == MediaProblem::RefusedAddress ||
+                                 m_lastProblem == MediaProblem::LocalFromNetwork ||
                                  m_lastProblem == MediaProblem::NoAnswer;
         reportFailure(m_wasPlaylist && !listProblem ? MediaProblem::NoPlayableItem : m_lastProblem);
         return;

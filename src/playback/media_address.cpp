@@ -40,10 +40,96 @@ MediaAddress classifyAddress(const QByteArray &address)
         // QUrl would read the percent-encoded bytes as UTF-8 and lose those that are not.
         return localItem(QByteArray::fromPercentEncoding(path), address);
     }
-    static const QByteArray kNetworkSchemes[] = {"http", "https", "mms", "mmsh", "rtsp"};
-    for (const QByteArray &allowed : kNetworkSchemes) {
-        if (scheme == allowed)
-            return {MediaAddress::Kind::Network, QString::fromUtf8(address)};
-    }
+    if (scheme == "http" || scheme == "https")
+        return {MediaAddress::Kind::Network, QString::fromUtf8(address)};
     return {MediaAddress::Kind::Refused, QString::fromUtf8(address)};
+}
+
+namespace {
+// An address without a scheme of its own: neither a path nor "scheme:...".
+bool isRelative(const QByteArray &address)
+{
+    if (address.isEmpty() || address.startsWith('/'))
+        return false;
+    const qsizetype colon = address.indexOf(':');
+    if (colon <= 0)
+        return true;
+    // A colon after the first '/', '?' or '#' is in the path, the query or the fragment.
+    for (const char c : address.left(colon)) {
+        if (c == '/' || c == '?' || c == '#')
+            return true;
+    }
+    return false;
+}
+
+bool isWebScheme(const QString &scheme)
+{
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+           scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+MediaAddress classifyListed(const QByteArray &address, const MediaAddress &playlist)
+{
+    const QString origin =
+        playlist.kind == MediaAddress::Kind::Network ? playlist.text : playlist.origin;
+    if (origin.isEmpty())
+        return classifyAddress(address);
+    QByteArray absolute = address;
+    if (isRelative(address)) {
+        const QUrl base(origin);
+        const QUrl resolved = base.resolved(QUrl::fromEncoded(address));
+        absolute = resolved.isValid() ? resolved.toEncoded() : QByteArray();
+    }
+    MediaAddress item = classifyAddress(absolute);
+    if (item.kind != MediaAddress::Kind::Network) {
+        item.kind = MediaAddress::Kind::LocalFromNetwork;
+        item.text = QString::fromUtf8(address);
+    }
+    item.origin = origin;
+    return item;
+}
+
+QUrl redirectTarget(const QUrl &from, const QByteArray &location, int redirectsSoFar)
+{
+    if (redirectsSoFar >= kMaxRedirects || location.isEmpty())
+        return {};
+    const QUrl target = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (!target.isValid() || !isWebScheme(target.scheme()) || target.host().isEmpty())
+        return {};
+    return target;
+}
+
+namespace {
+// The text of a head without the NULs of UTF-16, in lower case.
+QByteArray plainText(const QByteArray &head)
+{
+    QByteArray text = head;
+    text.removeIf([](char c) { return c == '\0'; });
+    return text.toLower();
+}
+} // namespace
+
+bool textStart(const QByteArray &start)
+{
+    for (const char c : start) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Spaces, the NULs of UTF-16 and the bytes of a byte-order mark come before the text.
+        if (byte == 0 || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' ||
+            byte == 0xEF || byte == 0xBB || byte == 0xBF || byte == 0xFE || byte == 0xFF)
+            continue;
+        return c == '#' || c == '<';
+    }
+    return !start.isEmpty();
+}
+
+bool isStreamingManifest(const QByteArray &head)
+{
+    if (!textStart(head.left(kTextStartBytes)))
+        return false;
+    const QByteArray text = plainText(head);
+    // HLS: a playlist with its own tags (a plain .m3u has none); DASH, Smooth Streaming and
+    // HDS: their root elements.
+    return (text.contains("#extm3u") && text.contains("#ext-x-")) || text.contains("<mpd") ||
+           text.contains("<smoothstreamingmedia") || text.contains("<manifest");
 }

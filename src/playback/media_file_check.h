@@ -20,6 +20,9 @@ enum class MediaProblem {
     /// A playlist item whose address is not a local file nor a stream of the network schemes
     /// playlists carry.
     RefusedAddress,
+    /// A playlist read from the network listed something other than a network address (a
+    /// file or device of this machine).
+    LocalFromNetwork,
     /// A network item that did not start sending within the wait.
     NoAnswer,
     /// An item that started, then made no progress (its clock stood still) for too long.

@@ -264,7 +264,7 @@ TEST_F(EntryTest, EachAddressPlaysOnceSoSelfListingPlaylistsEnd)
     EXPECT_EQ(lastResult(), 0);
 }
 
-TEST_F(EntryTest, OnlyLocalFilesAndPlaylistNetworkSchemesAreOpened)
+TEST_F(EntryTest, OnlyLocalFilesAndHttpAddressesAreOpened)
 {
     const QString list = file("list.asx"), ok = file("ok.mp3");
     const QString fifo = dir.filePath("pipe.mp3");
@@ -291,9 +291,10 @@ TEST_F(EntryTest, OnlyLocalFilesAndPlaylistNetworkSchemesAreOpened)
         {okBytes, okBytes.constData()},
         {"http://example.com/a.mp3", "http://example.com/a.mp3"},
         {"HTTPS://example.com/b.wma", "HTTPS://example.com/b.wma"},
-        {"mms://example.com/c", "mms://example.com/c"},
-        {"mmsh://example.com/d", "mmsh://example.com/d"},
-        {"rtsp://example.com/e", "rtsp://example.com/e"},
+        // The engine's readers of these follow a server elsewhere (see network_read_test).
+        {"mms://example.com/c", nullptr},
+        {"mmsh://example.com/d", nullptr},
+        {"rtsp://example.com/e", nullptr},
     };
     for (const auto &c : cases) {
         engine.opened.clear();
@@ -309,6 +310,87 @@ TEST_F(EntryTest, OnlyLocalFilesAndPlaylistNetworkSchemesAreOpened)
         }
         entry.stop();
     }
+}
+
+TEST_F(EntryTest, APlaylistFromTheNetworkOpensOnlyNetworkAddressesResolvedAgainstItsOwn)
+{
+    const QString list = file("list.asx"), ok = file("ok.mp3");
+    const QByteArray okBytes = QFile::encodeName(ok);
+    const QString remote = QStringLiteral("http://example.com/dir/list.m3u");
+    const struct {
+        QByteArray address;
+        const char *opened; // what the engine is given; null when refused
+    } cases[] = {
+        {"file://" + okBytes, nullptr},
+        {"FILE://localhost" + okBytes, nullptr},
+        {okBytes, nullptr},
+        {"//example.com/e.mp3", nullptr}, // a path to the engine, not a host
+        {"udp://@:5006", nullptr},
+        {"avio://file:/etc/passwd", nullptr},
+        {"a.mp3", "http://example.com/dir/a.mp3"},
+        {"sub/b%20c.mp3", "http://example.com/dir/sub/b%20c.mp3"},
+        {"../up.mp3", "http://example.com/up.mp3"},
+        {"?q=1:2", "http://example.com/dir/list.m3u?q=1:2"},
+        {"x/y:z.mp3", "http://example.com/dir/x/y:z.mp3"},
+        {"https://other.example/d.mp3", "https://other.example/d.mp3"},
+        {"rtsp://example.com/e", nullptr},
+    };
+    for (const auto &c : cases) {
+        engine.opened.clear();
+        ends->clear();
+        entry.setFileName(list);
+        lists({remote.toUtf8()});
+        lists({c.address});
+        QStringList expected{list, remote};
+        if (c.opened)
+            expected << QString::fromUtf8(c.opened);
+        EXPECT_EQ(engine.openedTexts(), expected) << c.address.constData();
+        if (c.opened) {
+            EXPECT_EQ(engine.opened.back().item.origin, remote) << c.address.constData();
+        } else {
+            ASSERT_TRUE(waitForEnd()) << c.address.constData();
+            EXPECT_EQ(lastResult(), 1) << c.address.constData();
+            EXPECT_TRUE(entry.message().contains(QStringLiteral(
+                "ネットワーク上の再生リストからはこのコンピューターのファイルを開けません")))
+                << c.address.constData() << ": " << entry.message().toStdString();
+        }
+        entry.stop();
+    }
+}
+
+TEST_F(EntryTest, TheNetworkOriginGoesDownEveryNestedListAndIsCountedAsAFailure)
+{
+    const QString list = file("list.asx"), ok = file("ok.mp3");
+    entry.setFileName(list);
+    lists({"http://a.example/top.m3u"});
+    // The nested list is relative to the first one; its items relative to itself.
+    lists({"lists/inner.pls", "https://b.example/x.mp3"});
+    lists({uri(ok), "c.mp3"});
+    EXPECT_EQ(engine.openedTexts(),
+              QStringList({list, "http://a.example/top.m3u", "http://a.example/lists/inner.pls",
+                           "http://a.example/lists/c.mp3"}));
+    EXPECT_EQ(engine.opened.back().item.origin, "http://a.example/lists/inner.pls");
+    playsThrough();
+    EXPECT_EQ(engine.openedTexts().last(), "https://b.example/x.mp3");
+    EXPECT_EQ(engine.opened.back().item.origin, "http://a.example/top.m3u");
+    playsThrough();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lastResult(), 0);
+
+    // A local list keeps its local items; only the network's are refused, each counted as one
+    // failed item in the run.
+    QList<QByteArray> local;
+    for (int i = 0; i < 25; ++i)
+        local << uri(file(QStringLiteral("f%1.mp3").arg(i)));
+    engine.opened.clear();
+    ends->clear();
+    entry.setFileName(list);
+    lists({"http://a.example/top.m3u"});
+    lists(local << "late.mp3");
+    EXPECT_EQ(engine.openedTexts(), QStringList({list, "http://a.example/top.m3u"}))
+        << "20 refused in a row end the entry before the 26th item";
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(lastResult(), 1);
 }
 
 TEST_F(EntryTest, EachFailureIsToldWithItsOwnReason)

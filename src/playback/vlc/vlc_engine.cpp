@@ -1,6 +1,7 @@
 #include "playback/vlc/vlc_engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "platform/platform_error.h"
 #include "platform/version.h"
 #include "playback/pulse/pulse_pcm_output.h"
+#include "playback/qt/http_reader.h"
 #include "playback/vlc/engine_log.h"
 #include "playback/vlc/vlc_engine_options.h"
 
@@ -32,6 +34,9 @@ constexpr libvlc_event_type_t kPlayerEvents[] = {
 };
 
 std::mutex instancesLock;
+
+// What the engine calls an item it reads through callbacks, with the root path after it.
+constexpr const char *kReaderAddress = "imem:///";
 
 // How much of a sound-only file is left to hear when the engine reports its end: the next
 // file has that long to start (the engine takes 5 to 30 ms, a MIDI synthesiser more) and
@@ -58,6 +63,74 @@ const char *outputName(SoundOutput output)
 }
 
 } // namespace
+
+// An http or https item as the engine reads it: through our own reader, on the engine's
+// thread, so that the engine never sees an address it could follow elsewhere (a redirect
+// to a file, a device or a listening socket). Every call returns within the reader's wait,
+// and at once after abort().
+struct NetworkSource {
+    QUrl url;
+    HttpReader::Limits limits;
+    std::mutex lock;
+    std::unique_ptr<HttpReader> reader;
+    bool aborted = false;
+
+    void abort()
+    {
+        std::lock_guard guard(lock);
+        aborted = true;
+        if (reader)
+            reader->abort();
+    }
+
+    static int open(void *opaque, void **data, uint64_t *size)
+    {
+        auto *self = static_cast<NetworkSource *>(opaque);
+        *data = self;
+        HttpReader *reader = nullptr;
+        {
+            std::lock_guard guard(self->lock);
+            if (self->aborted)
+                return -1;
+            self->reader = std::make_unique<HttpReader>(self->url, self->limits);
+            reader = self->reader.get();
+        }
+        reader->start();
+        if (!reader->waitForAnswer() || isManifest(*reader)) {
+            std::lock_guard guard(self->lock);
+            self->reader.reset();
+            return -1;
+        }
+        *size = reader->size().value_or(UINT64_MAX);
+        return 0;
+    }
+    // A manifest of adaptive streaming would have the engine fetch what it lists itself.
+    static bool isManifest(HttpReader &reader)
+    {
+        const QByteArray start = reader.peek(kTextStartBytes);
+        return textStart(start) && isStreamingManifest(reader.peek(kManifestHeadBytes));
+    }
+    static ssize_t read(void *data, unsigned char *buffer, size_t length)
+    {
+        // The reader is made and let go on this same thread (open, close).
+        HttpReader *reader = static_cast<NetworkSource *>(data)->reader.get();
+        return reader ? static_cast<ssize_t>(reader->read(buffer, length)) : -1;
+    }
+    static int seek(void *data, uint64_t offset)
+    {
+        HttpReader *reader = static_cast<NetworkSource *>(data)->reader.get();
+        return reader && reader->seek(offset) ? 0 : -1;
+    }
+    static void close(void *data)
+    {
+        auto *self = static_cast<NetworkSource *>(data);
+        std::unique_ptr<HttpReader> gone;
+        {
+            std::lock_guard guard(self->lock);
+            gone = std::move(self->reader);
+        }
+    }
+};
 
 VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
 {
@@ -110,10 +183,12 @@ void VlcEngine::shutDown()
     // An end of file the engine waits on in our stream would hold up its stop.
     if (m_gapless)
         m_gapless->discard();
+    abortNetwork();
     libvlc_media_player_stop(m_player.get());
     ++m_generation;
     m_current.reset();
     m_player.reset();
+    m_source.reset();
 }
 
 void VlcEngine::prepare()
@@ -179,6 +254,8 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
 {
     if (!m_player)
         return false;
+    // Whatever still reads for the item before lets go, so that the engine lets it go at once.
+    abortNetwork();
     stopDecoder();
     if (route == SoundRoute::Decoder) {
         // Only local files are routed here; without our stream there is nowhere to decode to.
@@ -195,14 +272,28 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
         m_streamFrames = 0;
         return !startNow || play();
     }
-    if (item.kind == MediaAddress::Kind::Local)
+    std::shared_ptr<NetworkSource> source;
+    if (item.kind == MediaAddress::Kind::Local) {
         m_current.reset(
             libvlc_media_new_path(m_instance.get(), localPathBytes(item.text).constData()));
-    else if (item.kind == MediaAddress::Kind::Network)
-        m_current.reset(
-            libvlc_media_new_location(m_instance.get(), item.text.toUtf8().constData()));
-    else
+    } else if (item.kind == MediaAddress::Kind::Network) {
+        const QUrl url = QUrl::fromEncoded(item.text.toUtf8());
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            // The engine gets the bytes only, never the address.
+            source = std::make_shared<NetworkSource>();
+            source->url = url;
+            source->limits = m_options.networkRead;
+            m_current.reset(libvlc_media_new_callbacks(m_instance.get(), &NetworkSource::open,
+                                                       &NetworkSource::read, &NetworkSource::seek,
+                                                       &NetworkSource::close, source.get()));
+        } else {
+            // No address reaches the engine itself: its own readers follow servers elsewhere.
+            m_current.reset();
+        }
+    } else {
         m_current.reset();
+    }
     if (!m_current)
         return false;
     // The engine takes the decoder choice from each media only, not from its own options.
@@ -218,6 +309,8 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
     if (route == SoundRoute::Stream)
         routeToStream();
     libvlc_media_player_set_media(m_player.get(), m_current.get());
+    // The source of the item before is let go only now that the engine holds it no more.
+    m_source = std::move(source);
     // Each item starts with a new number, after the last one was stopped (stop waits for the
     // engine's threads), so that late events of the old one are told apart.
     ++m_generation;
@@ -291,6 +384,8 @@ void VlcEngine::stop()
 {
     ++m_generation;
     stopDecoder();
+    // A read the engine waits in returns at once, so that the stop below does not wait.
+    abortNetwork();
     if (m_player) {
         // Stopping closes the video output, which leaves its last frame in the window.
         libvlc_media_player_stop(m_player.get());
@@ -304,6 +399,13 @@ void VlcEngine::stop()
         m_gapless->idle();
     // A playlist's media holds every item it listed: let it go now, not at the next file.
     m_current.reset();
+    m_source.reset();
+}
+
+void VlcEngine::abortNetwork()
+{
+    if (m_source)
+        m_source->abort();
 }
 
 void VlcEngine::setPaused(bool paused)
@@ -472,7 +574,13 @@ ItemEnd VlcEngine::listedItems() const
         if (!sub)
             continue;
         char *mrl = libvlc_media_get_mrl(sub);
-        end.listed.push_back(QByteArray(mrl ? mrl : ""));
+        QByteArray address(mrl ? mrl : "");
+        // The engine read a network playlist through our reader under the address "imem://"
+        // and resolved relative items against that: they are handed on relative again, for
+        // the address Korvel read the list from (see classifyListed).
+        if (m_source && address.startsWith(kReaderAddress))
+            address = address.mid(qsizetype(std::strlen(kReaderAddress)));
+        end.listed.push_back(address);
         libvlc_free(mrl);
         libvlc_media_release(sub);
     }

@@ -11,7 +11,10 @@
 #include "playback/ffmpeg/ffmpeg_sound_decoder.h"
 #include "playback/gapless_audio.h"
 #include "playback/media_engine_port.h"
+#include "playback/qt/http_reader.h"
 #include "playback/vlc/vlc_handles.h"
+
+struct NetworkSource;
 
 /// The media engine: libVLC, one item at a time, drawing video into a native window it is
 /// handed and sending the sound of sound-only files to our own stream; for the items the
@@ -36,6 +39,8 @@ public:
         /// Makes the engine instance from its start options. Unset: the process's shared
         /// instance. Tests make it fail to see the player say so.
         std::function<VlcSharedInstance(const std::vector<QByteArray> &)> engineInstance = nullptr;
+        /// How our reader of http and https items reads ahead and how long it waits.
+        HttpReader::Limits networkRead = {};
     };
 
     explicit VlcEngine(const Options &options, QObject *parent = nullptr);
@@ -95,6 +100,7 @@ private:
     void routeToStream();
     void blackenVideoWindow(quintptr window);
     void clearVideo();
+    void abortNetwork();
 
     const Options m_options;
     MediaEngineListener *m_listener = nullptr;
@@ -115,6 +121,8 @@ private:
     // Sound-only files play through our own stream; null when there is none to play to.
     std::unique_ptr<GaplessAudio> m_gapless;
     VlcPlayerPtr m_player;
+    // What an http or https item reads through; the engine's thread reads it until stop.
+    std::shared_ptr<NetworkSource> m_source;
     VlcMediaPtr m_current; // what the engine plays now
     // The item our own decoder plays (SoundRoute::Decoder), after our stream it feeds. Set up
     // by open(), started by play().

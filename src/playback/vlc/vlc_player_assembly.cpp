@@ -21,6 +21,7 @@ VlcPlayerAssembly::VlcPlayerAssembly(const Options &options, QWidget *parent)
     engine.headless = options.headless;
     engine.gaplessOutput = options.gaplessOutput;
     engine.engineInstance = options.engineInstance;
+    engine.networkRead = options.networkRead;
     engine.videoWindow = [this] { return m_area ? m_area->videoWindow() : quintptr(0); };
     engine.clearVideo = [this] {
         if (m_area)
