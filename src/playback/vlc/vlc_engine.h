@@ -10,6 +10,7 @@
 #include "playback/gapless_audio.h"
 #include "playback/media_engine_port.h"
 #include "playback/vlc/vlc_handles.h"
+#include "playback/vlc/vlc_retired_players.h"
 
 /// The media engine: libVLC, one item at a time, drawing video into a native window it is
 /// handed and sending the sound of sound-only files to our own stream. It carries out what
@@ -56,6 +57,7 @@ public:
     void setScale(double scale) override;
     QSize videoSize() const override;
     SoundServer soundServer() override;
+    void askSoundServer() override;
     bool hasSoundCard() const override;
     bool setSoundOutput(SoundOutput output) override;
     void setListLimit(int limit) override { m_listLimit = limit; }
@@ -65,8 +67,19 @@ public:
     bool streamConnected() const override;
     std::chrono::milliseconds streamPending() const override;
     void discardStream() override;
+    void reconnectStream() override;
+
+    /// Players handed over to be stopped and not stopped yet.
+    int playersStopping() const { return m_retired.waiting(); }
+    /// Waits at most `limit` until they are stopped; for tests.
+    bool waitPlayersStopped(std::chrono::milliseconds limit) const
+    {
+        return m_retired.waitStopped(limit);
+    }
 
 private:
+    struct SoundAsk;
+
     // Data copied out of an engine event on the engine's thread.
     struct Event {
         quint64 generation;
@@ -83,6 +96,10 @@ private:
     static void streamFlush(void *opaque, int64_t pts);
     static void streamDrain(void *opaque);
     void handleEvent(const Event &event);
+    libvlc_media_player_t *player();
+    std::unique_ptr<VlcPlayerSlot> makeSlot();
+    void retireSlot();
+    void hideVideo();
     void routeToStream();
     void blackenVideoWindow(quintptr window);
     void clearVideo();
@@ -105,10 +122,17 @@ private:
     VlcSharedInstance m_instance;
     // Sound-only files play through our own stream; null when there is none to play to.
     std::unique_ptr<GaplessAudio> m_gapless;
-    VlcPlayerPtr m_player;
-    VlcMediaPtr m_current;       // what the engine plays now
-    bool m_streamRouted = false; // the engine's sound goes to m_gapless (else its own output)
-    QByteArray m_engineOutput = "adummy"; // the engine's own output, as last set
+    // Players stopped away from the UI thread; one comes back to be used again.
+    VlcRetiredPlayers m_retired;
+    // The player in use; null after a stop until the next item needs one.
+    std::unique_ptr<VlcPlayerSlot> m_slot;
+    // One that could not be handed over (too many wait to be stopped): paused, silent, and
+    // handed over as soon as there is room. No new player is made while it waits.
+    std::unique_ptr<VlcPlayerSlot> m_held;
+    quintptr m_window = 0; // the native window video is drawn into; 0 for none
+    VlcMediaPtr m_current; // what the engine plays now
+    // Asking the sound server, on a thread of its own that may outlive the engine.
+    std::shared_ptr<SoundAsk> m_soundAsk;
     // Every open and stop gets a new number; events of an earlier item are dropped.
     std::atomic<quint64> m_generation{0};
 };
