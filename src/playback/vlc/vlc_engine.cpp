@@ -40,6 +40,12 @@ std::mutex instancesLock;
 // joins on without a gap.
 constexpr std::chrono::milliseconds kGaplessLead{250};
 
+// How long a stop, or the next item, waits for the retiring thread when as many players as
+// allowed wait to be stopped. A stop takes milliseconds, so quick stops in a row (a key held
+// on next) are paced by the thread instead of failing the items after them; once players are
+// stuck each attempt costs this wait, and no more.
+constexpr std::chrono::milliseconds kRoomWait{200};
+
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
 
@@ -125,7 +131,8 @@ libvlc_media_player_t *VlcEngine::player()
     if (m_shutDown || !m_instance)
         return nullptr;
     if (m_held) {
-        m_held = m_retired.retire(std::move(m_held));
+        if (m_retired.waitForRoom(kRoomWait))
+            m_held = m_retired.retire(std::move(m_held));
         if (m_held)
             return nullptr;
     }
@@ -175,6 +182,8 @@ void VlcEngine::retireSlot()
     // From here its sound no longer reaches our stream, which the next item may be using.
     m_slot->retired = true;
     std::unique_ptr<VlcPlayerSlot> back = m_retired.retire(std::move(m_slot));
+    if (back && m_retired.waitForRoom(kRoomWait))
+        back = m_retired.retire(std::move(back));
     if (back) {
         // Too many wait already (one is stuck): it holds still and silent until there is room.
         // (None is made while one is held, so there is never a second.)

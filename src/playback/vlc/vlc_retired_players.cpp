@@ -115,6 +115,14 @@ int VlcRetiredPlayers::waiting() const
     return int(m_shared->queue.size()) + (m_shared->busy ? 1 : 0);
 }
 
+bool VlcRetiredPlayers::waitForRoom(std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    return m_shared->changed.wait_for(lock, limit, [&] {
+        return int(m_shared->queue.size()) + (m_shared->busy ? 1 : 0) < kMaxWaiting;
+    });
+}
+
 bool VlcRetiredPlayers::waitStopped(std::chrono::milliseconds limit) const
 {
     std::unique_lock<std::mutex> lock(m_shared->mutex);

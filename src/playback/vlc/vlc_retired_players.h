@@ -55,6 +55,10 @@ public:
     void forbidReuse();
     /// Players handed over and not stopped yet.
     int waiting() const;
+    /// Waits at most `limit` until fewer than kMaxWaiting wait; whether they do. Quick
+    /// stops in a row (a key held on next) only outrun the thread for a moment, and are
+    /// paced by it instead of failing the items after them.
+    bool waitForRoom(std::chrono::milliseconds limit) const;
     /// Waits at most `limit` for every player handed over to be stopped; true when they
     /// are. For tests and the end of a test's engine, never on the UI thread of the program.
     bool waitStopped(std::chrono::milliseconds limit) const;
