@@ -2,5 +2,5 @@
 
 int main(int argc, char **argv)
 {
-    return runKorvel(argc, argv);
+    return runKorvel(argc, argv, {}, KorvelEnd::Process);
 }

@@ -398,6 +398,19 @@ void EntryPlayer::onStreamLost()
     if (m_state != State::Running || m_route == SoundRoute::Engine)
         return;
     m_streamRefused = true;
+    reopenCurrent();
+}
+
+void EntryPlayer::restartItem()
+{
+    if (m_state != State::Running || m_current.text.isEmpty())
+        return;
+    reopenCurrent();
+}
+
+// Opens the item that plays again from where it was heard.
+void EntryPlayer::reopenCurrent()
+{
     const qint64 from = m_timeMs;
     const bool announced = m_startAnnounced;
     --m_opened;

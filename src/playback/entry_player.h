@@ -91,6 +91,10 @@ public:
     void onStreamLost();
     /// The player paused the item or played it on: a pause is no stall.
     void onPaused(bool paused);
+    /// The item that plays starts again where it was heard, its sound going where the
+    /// engine now sends it (the sound server came back); it is not announced a second
+    /// time. Nothing unless an item runs.
+    void restartItem();
 
 signals:
     /// The entry ended: 0 after something of it played, 1 when it could not be played.
@@ -115,6 +119,7 @@ private:
     void startEntry();
     bool openItem(const MediaAddress &item, qint64 startAtMs = 0);
     bool openNextItem();
+    void reopenCurrent();
     SoundRoute routeFor(const MediaAddress &item) const;
     void queueListed(const ItemEnd &end);
     /// An item could not be played for problem; false once too many in a row failed.

@@ -30,7 +30,13 @@ enum class SoundOutput {
 };
 
 /// Whether the desktop's sound server can be reached.
-enum class SoundServer { Answers, Absent, NotAnswering };
+enum class SoundServer {
+    Answers,
+    Absent,
+    NotAnswering,
+    /// Not asked yet, or the first answer is still on its way.
+    Unknown,
+};
 
 /// What ended an item, as the engine saw it.
 struct ItemEnd {
@@ -79,6 +85,9 @@ public:
     virtual void onError() = 0;
     /// Our stream has failed (its sound server went away).
     virtual void onStreamLost() = 0;
+    /// What the sound server answered when askSoundServer() asked it. Unlike the reports
+    /// above it belongs to no item: it arrives whatever was opened or stopped since.
+    virtual void onSoundServer(SoundServer answer) = 0;
 };
 
 /// What a media engine does: one item at a time, driven from the UI thread. It carries out
@@ -100,7 +109,8 @@ public:
                       qint64 startAtMs) = 0;
     /// Starts the item that open() loaded without starting. False when the engine refused.
     virtual bool play() = 0;
-    /// Stops the engine and lets the item go. What our stream holds plays on unless
+    /// Stops the engine and lets the item go, without waiting for the engine's threads (an
+    /// input stuck in a read can hold them for good). What our stream holds plays on unless
     /// discardStream() was called first.
     virtual void stop() = 0;
     /// Pauses the item, or plays it on.
@@ -122,8 +132,13 @@ public:
     /// The size of the item's picture in pixels; empty while none is shown.
     virtual QSize videoSize() const = 0;
 
-    /// Whether the sound server answers now (asks it, within a short wait).
+    /// What the sound server answered when it was last asked; Unknown before the first
+    /// answer. Never waits.
     virtual SoundServer soundServer() = 0;
+    /// Asks the sound server whether it answers, away from the UI thread (a stopped server
+    /// makes the asker wait); the answer comes through MediaEngineListener::onSoundServer.
+    /// A call while one asking is under way adds nothing.
+    virtual void askSoundServer() = 0;
     virtual bool hasSoundCard() const = 0;
     /// The engine's own output for the next item opened with SoundRoute::Engine. False when
     /// it could not be opened.
@@ -143,4 +158,7 @@ public:
     virtual std::chrono::milliseconds streamPending() const = 0;
     /// Drops what our stream holds, and releases an end of file the engine waits on there.
     virtual void discardStream() = 0;
+    /// After our stream failed, connects it again away from the UI thread, so that it takes
+    /// sound again once connected; nothing in any other state.
+    virtual void reconnectStream() = 0;
 };

@@ -26,6 +26,8 @@ constexpr std::chrono::milliseconds kReleaseDelay{500};
 
 const QString kNoSoundNote = QStringLiteral(
     "音を出せません: 音の出力先が見つからないか、応答しません。\n音声なしで再生します。");
+const QString kSoundGoneNote =
+    QStringLiteral("音を出せません: 音の出力先が戻りませんでした。\n音声なしで再生します。");
 } // namespace
 
 // The engine as the entry sees it, with the player's own part added, and the engine's reports
@@ -40,6 +42,8 @@ public:
     {
         if (route == SoundRoute::Engine)
             p.chooseSoundOutput();
+        else
+            p.m_soundLost = false; // our stream is heard
         const bool opened = p.m_engine.open(item, route, startNow, startAtMs);
         p.itemOpened();
         return opened;
@@ -79,7 +83,12 @@ public:
     void onSeekableChanged(bool seekable) override { emit p.seekableChanged(seekable); }
     void onEnded() override { p.reportEnd(p.m_item, true); }
     void onError() override { p.m_entry->onError(); }
-    void onStreamLost() override { p.m_entry->onStreamLost(); }
+    void onStreamLost() override
+    {
+        p.m_serverLost = true;
+        p.m_entry->onStreamLost();
+    }
+    void onSoundServer(SoundServer answer) override { p.soundServerAnswered(answer); }
 
 private:
     Player &p;
@@ -92,6 +101,8 @@ Player::Player(MediaEnginePort &engine, const Options &options, QObject *parent)
     m_releaseMemory.setSingleShot(true);
     m_releaseMemory.setInterval(kReleaseDelay);
     connect(&m_releaseMemory, &QTimer::timeout, this, [] { releaseFreedMemory(); });
+    m_soundRetry.setInterval(options.soundRetry);
+    connect(&m_soundRetry, &QTimer::timeout, this, &Player::retrySound);
 
     m_entry = std::make_unique<EntryPlayer>(*m_side, options.limits);
     m_engine.setListener(m_side.get());
@@ -105,7 +116,11 @@ Player::Player(MediaEnginePort &engine, const Options &options, QObject *parent)
                 m_engine.prepare();
             } catch (const PlatformError &) {
                 // Said when a file is played: the entry tries again then.
+                return;
             }
+            // The first file to the engine's own output then knows where its sound goes.
+            if (!m_options.silent)
+                m_engine.askSoundServer();
         });
     }
 }
@@ -421,17 +436,21 @@ void Player::reportEnd(quint64 item, bool recheck)
 
 // The engine's own output for the next item: the sound server when it answers, the sound
 // card when there is no server at all, and silence when a server took the connection but does
-// not answer (any output the engine opened then would hold it for half a minute).
+// not answer (any output the engine opened then would hold it for half a minute). What the
+// server answered is known ahead (asking it can wait): before the first answer, and after the
+// server went away, the item starts silent and starts over once a server answers.
 void Player::chooseSoundOutput()
 {
     SoundOutput output = SoundOutput::None;
     bool heard = true;
+    bool known = true;
+    m_soundLost = false;
     if (m_options.silent) {
         output = SoundOutput::None;
     } else if (m_engine.streamConnected()) {
         output = SoundOutput::Server;
     } else {
-        switch (m_engine.soundServer()) {
+        switch (m_serverLost ? SoundServer::NotAnswering : m_engine.soundServer()) {
         case SoundServer::Answers:
             output = SoundOutput::Server;
             break;
@@ -444,16 +463,93 @@ void Player::chooseSoundOutput()
         case SoundServer::NotAnswering:
             heard = false;
             break;
+        case SoundServer::Unknown:
+            // The answer is on its way: said only if it is no.
+            heard = false;
+            known = false;
+            m_engine.askSoundServer();
+            break;
         }
     }
     if (!heard)
-        noteNoSound();
+        soundLost(known);
     if (m_engine.setSoundOutput(output))
         return;
     // Nothing could be opened (no sound card either): the file still plays, silently, rather
     // than stalling for want of an output.
     m_engine.setSoundOutput(SoundOutput::None);
-    noteNoSound();
+    soundLost(true);
+}
+
+// The item plays silent for want of a sound server: the server is asked again now and then,
+// a few times, for as long as the item plays.
+void Player::soundLost(bool noteNow)
+{
+    if (noteNow)
+        noteNoSound();
+    if (!m_soundLost)
+        m_soundTries = 0;
+    m_soundLost = true;
+    if (!m_soundRetry.isActive())
+        m_soundRetry.start();
+}
+
+void Player::retrySound()
+{
+    if (!m_soundLost || !isRunning()) {
+        m_soundRetry.stop();
+        return;
+    }
+    // A pause uses up no tries: nothing is to be heard then.
+    if (isPaused())
+        return;
+    if (m_soundTries >= kSoundTries) {
+        m_soundRetry.stop();
+        if (!m_gaveUpNoted) {
+            m_gaveUpNoted = true;
+            setSoundNote(kSoundGoneNote);
+        }
+        return;
+    }
+    ++m_soundTries;
+    m_engine.askSoundServer();
+}
+
+void Player::soundServerAnswered(SoundServer answer)
+{
+    if (answer == SoundServer::Answers) {
+        m_serverLost = false;
+        // Sound-only files join without a gap again, from the next one on.
+        m_engine.reconnectStream();
+    }
+    if (!m_soundLost || m_options.silent)
+        return;
+    const bool heard = answer == SoundServer::Answers ||
+                       (answer == SoundServer::Absent && m_engine.hasSoundCard());
+    if (!heard) {
+        // The first answer, awaited silently, is no.
+        if (answer != SoundServer::Unknown)
+            noteNoSound();
+        return;
+    }
+    // Played on when the pause ends: the next try asks again then.
+    if (!isRunning() || isPaused() || m_entry->route() != SoundRoute::Engine)
+        return;
+    m_soundLost = false;
+    m_soundRetry.stop();
+    m_noSoundNoted = false;
+    m_gaveUpNoted = false;
+    setSoundNote(QString());
+    // The output is chosen anew as the item opens again, where it was heard.
+    m_entry->restartItem();
+}
+
+void Player::setSoundNote(const QString &text)
+{
+    if (text == m_soundNote)
+        return;
+    m_soundNote = text;
+    emit soundNoteChanged(m_soundNote);
 }
 
 // Says once in the player's area that nothing can be heard, instead of playing in silence.
@@ -464,8 +560,7 @@ void Player::noteNoSound()
     m_noSoundNoted = true;
     if (!m_entry->message().isEmpty())
         return;
-    m_soundNote = kNoSoundNote;
-    emit soundNoteChanged(m_soundNote);
+    setSoundNote(kNoSoundNote);
 }
 
 void Player::applyAudio()

@@ -42,6 +42,12 @@ public:
         Paused,
     };
 
+    /// While an item plays without sound for want of a sound server, the server is asked
+    /// this often whether it is back ...
+    static constexpr std::chrono::milliseconds kSoundRetry{1000};
+    /// ... at most this many times for each loss; then the item plays on silent, with a note.
+    static constexpr int kSoundTries = 5;
+
     struct Options {
         /// Nothing is to be heard (tests without a sound server): the engine's own output is
         /// always none, and that is not worth a note.
@@ -51,6 +57,9 @@ public:
         /// Makes the engine this long after the player, so that the first file the user picks
         /// starts without waiting for it. Unset: when the first file is played.
         std::optional<std::chrono::milliseconds> warmUp;
+        /// How often the sound server is asked again while an item plays silent for want
+        /// of it.
+        std::chrono::milliseconds soundRetry = kSoundRetry;
     };
 
     /// Volume steps from 0 to 100; a new player plays at full volume.
@@ -177,6 +186,10 @@ private:
     void entryEnded(int result);
     void reportEnd(quint64 item, bool recheck);
     void chooseSoundOutput();
+    void soundLost(bool noteNow);
+    void retrySound();
+    void soundServerAnswered(SoundServer answer);
+    void setSoundNote(const QString &text);
     void noteNoSound();
     void applyAudio();
     void refreshNowPlaying(bool started);
@@ -218,6 +231,14 @@ private:
     QString m_note;
     QString m_soundNote;
     bool m_noSoundNoted = false;
+    // The item plays on the engine's own output with nothing heard, because no sound server
+    // answered (or none was known yet): it starts over where it was heard once one answers.
+    bool m_soundLost = false;
+    // Our stream failed: the server went away, whatever it answered before.
+    bool m_serverLost = false;
+    int m_soundTries = 0; // asked since the loss
+    bool m_gaveUpNoted = false;
+    QTimer m_soundRetry;
 
     QTimer m_releaseMemory;
     // Declared last so that it goes first and never calls back into a half-destroyed player.

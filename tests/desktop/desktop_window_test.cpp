@@ -438,7 +438,8 @@ TEST_F(WindowOnTheBus, AStartWithoutFilesOpensAWindowOfItsOwn)
                                        QStringLiteral("Quit")),
         QDBus::BlockWithGui, 5000);
     EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(finished.wait(scaled(20000)));
+    // It may have ended already while the call waited for its answer.
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(scaled(20000)));
     EXPECT_EQ(second.exitCode(), 0);
 }
 

@@ -3,6 +3,7 @@
 // window keeps answering, the file plays on, and gapless play comes back with the server.
 // Skipped when pulseaudio cannot be started here.
 #include <chrono>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_F(PlayerSoundServer, AServerThatGoesAwayMidFileLeavesItPlayingAndComesBackW
 {
     const QString song = media.make(QStringLiteral("mp3"), QStringLiteral("long"), 3.0);
     VlcPlayerAssembly parts(VlcPlayerAssembly::Options{});
-        Player &player = parts.player();
+    Player &player = parts.player();
     QSignalSpy ends(&player, &Player::endOfStream);
     QSignalSpy starts(&player, &Player::started);
     player.setFileName(song);
@@ -94,6 +95,41 @@ TEST_F(PlayerSoundServer, AServerThatGoesAwayMidFileLeavesItPlayingAndComesBackW
     ASSERT_TRUE(
         waitUntil([&] { return pulse.sinkInputs().find("Korvel") != std::string::npos; }, 10000))
         << "our stream did not come back";
+    player.close();
+}
+
+TEST_F(PlayerSoundServer, AServerKilledMidFileAndBackBringsTheSoundBackWhereItWasHeard)
+{
+    if (!PrivatePulse::hasPactl())
+        GTEST_SKIP() << "pactl is not installed";
+    const QString song = media.make(QStringLiteral("mp3"), QStringLiteral("long"), 20.0);
+    VlcPlayerAssembly parts(VlcPlayerAssembly::Options{});
+    Player &player = parts.player();
+    QSignalSpy ends(&player, &Player::endOfStream);
+    QSignalSpy starts(&player, &Player::started);
+    const auto heard = [&] { return pulse.sinkInputs().find("Korvel") != std::string::npos; };
+    player.setFileName(song);
+    ASSERT_TRUE(starts.wait(scaled(10000)));
+    ASSERT_TRUE(waitUntil(heard, 10000)) << "nothing was heard at the start";
+    QTest::qWait(1000);
+
+    pulse.stop();
+    // The file plays on silent, and says so.
+    ASSERT_TRUE(waitUntil([&] { return !player.soundNote().isEmpty(); }, 10000));
+    const qint64 lostAt = player.positionMs();
+    ASSERT_TRUE(pulse.start());
+    QElapsedTimer back;
+    back.start();
+    ASSERT_TRUE(waitUntil(heard, 15000)) << "the sound did not come back";
+    std::printf("sound back %lld ms after the server\n", static_cast<long long>(back.elapsed()));
+    // Without a command, in the same file, from where it was heard rather than its start.
+    EXPECT_EQ(ends.count(), 0);
+    EXPECT_EQ(starts.count(), 1);
+    EXPECT_TRUE(player.isRunning());
+    EXPECT_GE(player.positionMs(), lostAt);
+    EXPECT_TRUE(player.soundNote().isEmpty());
+    // Our own stream is connected again, for the files after this one.
+    EXPECT_TRUE(waitUntil([&] { return parts.engine().streamConnected(); }, 10000));
     player.close();
 }
 

@@ -29,10 +29,11 @@ class FakeMediaEngine : public MediaEnginePort {
 public:
     void setListener(MediaEngineListener *l) override { listener = l; }
     void prepare() override {}
-    bool open(const MediaAddress &item, SoundRoute route, bool, qint64) override
+    bool open(const MediaAddress &item, SoundRoute route, bool, qint64 startAtMs) override
     {
         opened << item.text;
         routes.push_back(route);
+        startsAt.push_back(startAtMs);
         return true;
     }
     bool play() override { return true; }
@@ -57,6 +58,7 @@ public:
     void setScale(double s) override { scale = s; }
     QSize videoSize() const override { return picture; }
     SoundServer soundServer() override { return server; }
+    void askSoundServer() override { ++asks; }
     bool hasSoundCard() const override { return card; }
     bool setSoundOutput(SoundOutput o) override
     {
@@ -66,10 +68,11 @@ public:
     void setListLimit(int) override {}
     ItemEnd listedItems() const override { return listed; }
     EngineEvidence evidence() const override { return proof; }
-    bool streamReady() const override { return false; }
+    bool streamReady() const override { return ready; }
     bool streamConnected() const override { return connected; }
     std::chrono::milliseconds streamPending() const override { return 0ms; }
     void discardStream() override {}
+    void reconnectStream() override { ++reconnects; }
 
     // The item opened last starts playing with one stream found in it.
     void starts(bool video = false)
@@ -81,6 +84,8 @@ public:
     MediaEngineListener *listener = nullptr;
     QStringList opened;
     std::vector<SoundRoute> routes;
+    std::vector<qint64> startsAt;
+    bool ready = false;
     int stops = 0;
     bool paused = false;
     bool pausable = true;
@@ -95,6 +100,8 @@ public:
     double scale = -1;
     QSize picture;
     SoundServer server = SoundServer::Answers;
+    int asks = 0;
+    int reconnects = 0;
     bool card = false;
     bool outputOpens = true;
     std::vector<SoundOutput> outputs;
@@ -369,6 +376,110 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"stuck", false, false, S::NotAnswering, true, true, {O::None}, true},
         OutputCase{"refused", false, false, S::Answers, false, false, {O::Server, O::None}, true}),
     [](const testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
+
+// How an item came to play on the engine's own output without sound.
+enum class Silence { StreamLost, NotAnswering, NotKnownYet };
+
+struct ComebackCase {
+    const char *name;
+    Silence cause;
+};
+
+class PlayerSoundComeback : public testing::TestWithParam<ComebackCase> {};
+
+TEST_P(PlayerSoundComeback, ASilentItemStartsOverWhereItWasHeardOnceTheServerAnswers)
+{
+    const ComebackCase &c = GetParam();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("song.mp3"));
+    f.open(QIODevice::WriteOnly);
+    f.write("sound");
+    f.close();
+    FakeMediaEngine engine;
+    engine.ready = c.cause == Silence::StreamLost;
+    engine.server = c.cause == Silence::NotKnownYet    ? SoundServer::Unknown
+                    : c.cause == Silence::NotAnswering ? SoundServer::NotAnswering
+                                                       : SoundServer::Answers;
+    Player::Options options;
+    options.soundRetry = 5ms;
+    Player player(engine, options);
+    QSignalSpy started(&player, &Player::started);
+    player.setFileName(f.fileName());
+    engine.starts();
+    engine.listener->onClockTicked(4200);
+    if (c.cause == Silence::StreamLost) {
+        ASSERT_EQ(engine.routes.back(), SoundRoute::Stream);
+        engine.ready = false; // the stream failed with its server
+        engine.listener->onStreamLost();
+        engine.starts();
+        engine.listener->onClockTicked(4700);
+    }
+    ASSERT_EQ(engine.routes.back(), SoundRoute::Engine) << c.name;
+    ASSERT_EQ(engine.outputs.back(), SoundOutput::None) << c.name;
+    // Before the first answer nothing is said yet: it may well be yes.
+    EXPECT_EQ(player.soundNote().isEmpty(), c.cause == Silence::NotKnownYet) << c.name;
+    ASSERT_TRUE(waitUntil([&] { return engine.asks > 0; })) << c.name;
+    const qint64 heard = c.cause == Silence::StreamLost ? 4700 : 4200;
+    const int opens = engine.opened.size();
+
+    engine.server = SoundServer::Answers;
+    engine.listener->onSoundServer(SoundServer::Answers);
+    ASSERT_EQ(engine.opened.size(), opens + 1) << c.name;
+    EXPECT_EQ(engine.opened.back(), f.fileName()) << c.name;
+    EXPECT_EQ(engine.startsAt.back(), heard) << c.name;
+    EXPECT_EQ(engine.outputs.back(), SoundOutput::Server) << c.name;
+    EXPECT_TRUE(player.soundNote().isEmpty()) << c.name;
+    // Gapless play is asked back for the files after this one.
+    EXPECT_GT(engine.reconnects, 0) << c.name;
+    // The same item plays on: not a new start, and no further asking.
+    engine.starts();
+    EXPECT_EQ(started.count(), 1) << c.name;
+    const int asks = engine.asks;
+    QTest::qWait(40);
+    EXPECT_EQ(engine.asks, asks) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, PlayerSoundComeback,
+                         testing::Values(ComebackCase{"stream_lost", Silence::StreamLost},
+                                         ComebackCase{"not_answering", Silence::NotAnswering},
+                                         ComebackCase{"not_known_yet", Silence::NotKnownYet}),
+                         [](const testing::TestParamInfo<ComebackCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PlayerRules, AServerThatStaysAwayIsAskedAFewTimesThenTheItemPlaysOnSilentWithANote)
+{
+    engine.server = SoundServer::NotAnswering;
+    Player::Options options;
+    options.soundRetry = 5ms;
+    Player retrying(engine, options);
+    retrying.setFileName(file("v.mpg"));
+    engine.starts();
+    const QString first = retrying.soundNote();
+    EXPECT_FALSE(first.isEmpty());
+    // Every answer is no: the asking stops after a few tries, with a note of its own.
+    ASSERT_TRUE(waitUntil([&] {
+        if (engine.listener && engine.asks > 0)
+            engine.listener->onSoundServer(SoundServer::NotAnswering);
+        return retrying.soundNote() != first;
+    }));
+    EXPECT_TRUE(retrying.soundNote().contains(QStringLiteral("音を出せません")));
+    EXPECT_EQ(engine.asks, Player::kSoundTries);
+    QTest::qWait(50);
+    EXPECT_EQ(engine.asks, Player::kSoundTries) << "asked on after giving up";
+    EXPECT_EQ(engine.opened.size(), 1) << "the item was opened again without sound to gain";
+
+    // A pause uses up no tries, and a stop ends the asking.
+    retrying.setFileName(file("w.mpg"));
+    engine.starts();
+    retrying.pause();
+    const int asks = engine.asks;
+    QTest::qWait(50);
+    EXPECT_EQ(engine.asks, asks);
+    retrying.stop();
+    QTest::qWait(50);
+    EXPECT_EQ(engine.asks, asks);
+}
 
 struct EvidenceCase {
     const char *name;

@@ -1,6 +1,7 @@
 #include "main_window/qt/korvel_app.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -49,9 +50,21 @@ void print(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
+// Ends the process as soon as the window has closed. Nothing is kept from one run to the next,
+// so there is nothing to save; what the process holds outside goes with it (the bus drops
+// its names, the sound server its streams, the X server its windows). Taking everything down
+// in order would wait for the engine's threads, a player still stopping (an input stuck in a
+// read holds it for good), our sound stream and the engine's plugins being unloaded: 0.2 to
+// 0.9 s on a busy machine, for nothing anyone sees.
+[[noreturn]] void endProcess(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 } // namespace
 
-int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &beforeShow)
+int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &beforeShow,
+              KorvelEnd end)
 {
     // Before the program starts its first thread (the X connection's, the engine's).
     limitMallocArenas();
@@ -124,5 +137,8 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
         // Once the window is up, so that its message window has a window to stand beside.
         QTimer::singleShot(0, &form1, [&form1, paths] { form1.openFromOutside(paths); });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (end == KorvelEnd::Process)
+        endProcess(status);
+    return status;
 }

@@ -1,9 +1,11 @@
 #include "playback/vlc/vlc_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -45,6 +47,12 @@ constexpr std::chrono::milliseconds kGaplessLead{250};
 
 // How often our own decoder's clock is told: as often as the engine tells its own.
 constexpr std::chrono::milliseconds kDecoderClockTick{250};
+
+// How long a stop, or the next item, waits for the retiring thread when as many players as
+// allowed wait to be stopped. A stop takes milliseconds, so quick stops in a row (a key held
+// on next) are paced by the thread instead of failing the items after them; once players are
+// stuck each attempt costs this wait, and no more.
+constexpr std::chrono::milliseconds kRoomWait{200};
 
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
@@ -156,8 +164,19 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
     return slot;
 }
 
-VlcEngine::VlcEngine(const Options &options, QObject *parent) : QObject(parent), m_options(options)
+// The sound server's last answer, and the engine to tell: the asking thread may finish after
+// the engine is gone.
+struct VlcEngine::SoundAsk {
+    std::mutex mutex;
+    VlcEngine *engine = nullptr;
+    bool asking = false;
+    SoundServer last = SoundServer::Unknown;
+};
+
+VlcEngine::VlcEngine(const Options &options, QObject *parent)
+    : QObject(parent), m_options(options), m_soundAsk(std::make_shared<SoundAsk>())
 {
+    m_soundAsk->engine = this;
     m_decoderClock.setInterval(kDecoderClockTick);
     connect(&m_decoderClock, &QTimer::timeout, this, [this] {
         if (m_decoder)
@@ -168,27 +187,94 @@ VlcEngine::VlcEngine(const Options &options, QObject *parent) : QObject(parent),
 VlcEngine::~VlcEngine()
 {
     shutDown();
+    std::lock_guard<std::mutex> lock(m_soundAsk->mutex);
+    m_soundAsk->engine = nullptr;
 }
 
 void VlcEngine::shutDown()
 {
     m_shutDown = true;
     stopDecoder();
-    if (!m_player)
-        return;
-    // Detach first: once detach returns no callback of ours runs any more.
-    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
-    for (libvlc_event_type_t type : kPlayerEvents)
-        libvlc_event_detach(events, type, &VlcEngine::onEngineEvent, this);
     // An end of file the engine waits on in our stream would hold up its stop.
     if (m_gapless)
         m_gapless->discard();
+    // A read the engine waits in returns at once.
     abortNetwork();
-    libvlc_media_player_stop(m_player.get());
+    if (m_slot)
+        retireSlot();
     ++m_generation;
     m_current.reset();
-    m_player.reset();
     m_source.reset();
+}
+
+// The player in use, made (or a stopped one taken up again) when there is none; null when
+// none may be made: after shutDown(), or while too many wait to be stopped.
+libvlc_media_player_t *VlcEngine::player()
+{
+    if (m_slot)
+        return m_slot->player.get();
+    if (m_shutDown || !m_instance)
+        return nullptr;
+    if (m_held) {
+        if (m_retired.waitForRoom(kRoomWait))
+            m_held = m_retired.retire(std::move(m_held));
+        if (m_held)
+            return nullptr;
+    }
+    m_slot = makeSlot();
+    return m_slot ? m_slot->player.get() : nullptr;
+}
+
+std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
+{
+    if (m_window != 0 && m_retired.waiting() > 0) {
+        // A player handed over is still stopping (for good, when its input is stuck) and may
+        // still show a picture: its window goes before the next player draws.
+        m_retired.forbidReuse();
+        hideVideo();
+    }
+    std::unique_ptr<VlcPlayerSlot> slot = m_retired.takeStopped();
+    if (!slot) {
+        VlcPlayerPtr made(libvlc_media_player_new(m_instance.get()));
+        if (!made)
+            return nullptr;
+        slot = std::make_unique<VlcPlayerSlot>();
+        slot->engine = this;
+        slot->instance = m_instance;
+        slot->player = std::move(made);
+        if (m_window != 0) {
+            libvlc_media_player_set_xwindow(slot->player.get(), static_cast<uint32_t>(m_window));
+            // Keys and clicks go to the main window (Escape leaves full screen there).
+            libvlc_video_set_key_input(slot->player.get(), 0);
+            libvlc_video_set_mouse_input(slot->player.get(), 0);
+        }
+    }
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(slot->player.get());
+    for (libvlc_event_type_t type : kPlayerEvents)
+        libvlc_event_attach(events, type, &VlcEngine::onEngineEvent, this);
+    libvlc_video_set_scale(slot->player.get(), static_cast<float>(m_scale));
+    return slot;
+}
+
+// Hands the player in use over to be stopped away from this thread, and goes on at once.
+void VlcEngine::retireSlot()
+{
+    // Detach first: once detach returns no event callback of ours runs for it any more (an
+    // event of the next item must not be taken for one of this player).
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_slot->player.get());
+    for (libvlc_event_type_t type : kPlayerEvents)
+        libvlc_event_detach(events, type, &VlcEngine::onEngineEvent, this);
+    // From here its sound no longer reaches our stream, which the next item may be using.
+    m_slot->retired = true;
+    std::unique_ptr<VlcPlayerSlot> back = m_retired.retire(std::move(m_slot));
+    if (back && m_retired.waitForRoom(kRoomWait))
+        back = m_retired.retire(std::move(back));
+    if (back) {
+        // Too many wait already (one is stuck): it holds still and silent until there is room.
+        // (None is made while one is held, so there is never a second.)
+        libvlc_media_player_set_pause(back->player.get(), 1);
+        m_held = std::move(back);
+    }
 }
 
 void VlcEngine::prepare()
@@ -197,10 +283,10 @@ void VlcEngine::prepare()
     // brings gapless play back with it.
     if (m_gapless && m_gapless->state() == GaplessAudio::State::Failed)
         m_gapless->reconnect();
-    if (m_player)
-        return;
     if (m_shutDown)
         throw PlatformError(QStringLiteral("the media engine has been shut down"));
+    if (m_instance)
+        return;
     const quintptr window = m_options.videoWindow ? m_options.videoWindow() : 0;
     const bool videoOutput = !m_options.headless && window != 0;
     // The engine's own sound output is chosen per item (setSoundOutput), never at start.
@@ -211,9 +297,14 @@ void VlcEngine::prepare()
         m_options.engineInstance ? m_options.engineInstance(args) : sharedVlcInstance(args);
     if (!m_instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
-    VlcPlayerPtr made(libvlc_media_player_new(m_instance.get()));
-    if (!made)
+    if (videoOutput) {
+        m_window = window;
+        blackenVideoWindow(window);
+    }
+    if (!player()) {
+        m_instance.reset();
         throw PlatformError(QStringLiteral("the media engine could not make a player"));
+    }
 
     std::unique_ptr<PcmOutput> output;
     if (m_options.gaplessOutput)
@@ -235,24 +326,12 @@ void VlcEngine::prepare()
                                                            Qt::QueuedConnection);
                                                    });
     }
-
-    m_player = std::move(made);
-    if (videoOutput) {
-        blackenVideoWindow(window);
-        libvlc_media_player_set_xwindow(m_player.get(), static_cast<uint32_t>(window));
-        // Keys and clicks go to the main window (Escape leaves full screen there).
-        libvlc_video_set_key_input(m_player.get(), 0);
-        libvlc_video_set_mouse_input(m_player.get(), 0);
-    }
-    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
-    for (libvlc_event_type_t type : kPlayerEvents)
-        libvlc_event_attach(events, type, &VlcEngine::onEngineEvent, this);
-    libvlc_video_set_scale(m_player.get(), static_cast<float>(m_scale));
 }
 
 bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs)
 {
-    if (!m_player)
+    libvlc_media_player_t *const mp = player();
+    if (!mp)
         return false;
     // Whatever still reads for the item before lets go, so that the engine lets it go at once.
     abortNetwork();
@@ -308,11 +387,13 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
     }
     if (route == SoundRoute::Stream)
         routeToStream();
-    libvlc_media_player_set_media(m_player.get(), m_current.get());
-    // The source of the item before is let go only now that the engine holds it no more.
+    libvlc_media_player_set_media(mp, m_current.get());
+    // The source of the item before is let go only now that the engine holds it no more;
+    // the player keeps its own until it has been stopped, wherever that happens.
+    m_slot->source = source;
     m_source = std::move(source);
-    // Each item starts with a new number, after the last one was stopped (stop waits for the
-    // engine's threads), so that late events of the old one are told apart.
+    // Each item starts with a new number, so that late events of the one before are told
+    // apart (its player no longer reports at all once handed over).
     ++m_generation;
     m_length = 0;
     m_clockMoved = false;
@@ -328,7 +409,7 @@ bool VlcEngine::play()
             openDecoder();
         return true;
     }
-    return m_player && libvlc_media_player_play(m_player.get()) == 0;
+    return m_slot && libvlc_media_player_play(m_slot->player.get()) == 0;
 }
 
 // As the engine's own volume reaches our stream through its callback.
@@ -379,20 +460,22 @@ void VlcEngine::stopDecoder()
     m_decoderPaused = false;
 }
 
-// Stops the engine; what our stream holds plays on unless discarded first.
+// Stops the engine; what our stream holds plays on unless discarded first. The player is
+// stopped on the retiring thread: stopping waits for the engine's input thread, which an
+// access stuck in a read can hold for good.
 void VlcEngine::stop()
 {
-    ++m_generation;
     stopDecoder();
-    // A read the engine waits in returns at once, so that the stop below does not wait.
+    // A read the engine waits in returns at once, so that the stop does not wait.
     abortNetwork();
-    if (m_player) {
-        // Stopping closes the video output, which leaves its last frame in the window.
-        libvlc_media_player_stop(m_player.get());
-        // The player holds on to its last media until it is given another.
-        libvlc_media_player_set_media(m_player.get(), nullptr);
+    if (m_slot) {
+        retireSlot();
+        // Its video output closes later, away from here: the window shows black meanwhile.
         clearVideo();
     }
+    // Only now that the player's events are detached: one of them could otherwise carry
+    // the new number.
+    ++m_generation;
     // Nothing more for our stream for now: it closes once its tail has been heard, unless the
     // next file's sound comes first.
     if (m_gapless)
@@ -423,36 +506,36 @@ void VlcEngine::setPaused(bool paused)
         }
         return;
     }
-    if (m_player)
-        libvlc_media_player_set_pause(m_player.get(), paused ? 1 : 0);
+    if (m_slot)
+        libvlc_media_player_set_pause(m_slot->player.get(), paused ? 1 : 0);
 }
 
 bool VlcEngine::canPause() const
 {
     if (m_decoding)
         return true;
-    return m_player && libvlc_media_player_can_pause(m_player.get());
+    return m_slot && libvlc_media_player_can_pause(m_slot->player.get());
 }
 
 qint64 VlcEngine::timeMs() const
 {
     if (m_decoding)
         return m_decoder ? m_decoder->heardMs() : -1;
-    return m_player ? libvlc_media_player_get_time(m_player.get()) : -1;
+    return m_slot ? libvlc_media_player_get_time(m_slot->player.get()) : -1;
 }
 
 qint64 VlcEngine::lengthMs() const
 {
     if (m_decoding)
         return m_decoder && m_decoder->lengthMs() > 0 ? m_decoder->lengthMs() : -1;
-    return m_player ? libvlc_media_player_get_length(m_player.get()) : -1;
+    return m_slot ? libvlc_media_player_get_length(m_slot->player.get()) : -1;
 }
 
 bool VlcEngine::isSeekable() const
 {
     if (m_decoding)
         return m_decoder && m_decoder->seekable();
-    return m_player && libvlc_media_player_is_seekable(m_player.get());
+    return m_slot && libvlc_media_player_is_seekable(m_slot->player.get());
 }
 
 void VlcEngine::setTimeMs(qint64 timeMs)
@@ -462,8 +545,8 @@ void VlcEngine::setTimeMs(qint64 timeMs)
             m_decoder->seek(timeMs);
         return;
     }
-    if (m_player)
-        libvlc_media_player_set_time(m_player.get(), timeMs);
+    if (m_slot)
+        libvlc_media_player_set_time(m_slot->player.get(), timeMs);
 }
 
 void VlcEngine::setPosition(double position)
@@ -473,8 +556,8 @@ void VlcEngine::setPosition(double position)
             m_decoder->seek(qint64(position * double(m_decoder->lengthMs())));
         return;
     }
-    if (m_player)
-        libvlc_media_player_set_position(m_player.get(), static_cast<float>(position));
+    if (m_slot)
+        libvlc_media_player_set_position(m_slot->player.get(), static_cast<float>(position));
 }
 
 void VlcEngine::setVolume(int volume, bool muted)
@@ -485,17 +568,17 @@ void VlcEngine::setVolume(int volume, bool muted)
         applyDecoderVolume();
         return;
     }
-    if (!m_player)
+    if (!m_slot)
         return;
-    libvlc_audio_set_volume(m_player.get(), volume);
-    libvlc_audio_set_mute(m_player.get(), muted ? 1 : 0);
+    libvlc_audio_set_volume(m_slot->player.get(), volume);
+    libvlc_audio_set_mute(m_slot->player.get(), muted ? 1 : 0);
 }
 
 void VlcEngine::setScale(double scale)
 {
     m_scale = scale;
-    if (m_player)
-        libvlc_video_set_scale(m_player.get(), static_cast<float>(scale));
+    if (m_slot)
+        libvlc_video_set_scale(m_slot->player.get(), static_cast<float>(scale));
 }
 
 QSize VlcEngine::videoSize() const
@@ -503,22 +586,53 @@ QSize VlcEngine::videoSize() const
     if (m_decoding)
         return {};
     unsigned width = 0, height = 0;
-    if (!m_player || libvlc_video_get_size(m_player.get(), 0, &width, &height) != 0)
+    if (!m_slot || libvlc_video_get_size(m_slot->player.get(), 0, &width, &height) != 0)
         return {};
     return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
 SoundServer VlcEngine::soundServer()
 {
-    switch (PulsePcmOutput::probe(kServerProbe)) {
-    case PulsePcmOutput::Server::Answers:
-        return SoundServer::Answers;
-    case PulsePcmOutput::Server::Absent:
-        return SoundServer::Absent;
-    case PulsePcmOutput::Server::NotAnswering:
-        break;
+    std::lock_guard<std::mutex> lock(m_soundAsk->mutex);
+    return m_soundAsk->last;
+}
+
+// Asks on a thread of its own: a stopped server holds the asker for kServerProbe.
+void VlcEngine::askSoundServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_soundAsk->mutex);
+        if (m_soundAsk->asking)
+            return;
+        m_soundAsk->asking = true;
     }
-    return SoundServer::NotAnswering;
+    std::thread([ask = m_soundAsk] {
+        SoundServer answer = SoundServer::NotAnswering;
+        switch (PulsePcmOutput::probe(kServerProbe)) {
+        case PulsePcmOutput::Server::Answers:
+            answer = SoundServer::Answers;
+            break;
+        case PulsePcmOutput::Server::Absent:
+            answer = SoundServer::Absent;
+            break;
+        case PulsePcmOutput::Server::NotAnswering:
+            break;
+        }
+        std::lock_guard<std::mutex> lock(ask->mutex);
+        ask->asking = false;
+        ask->last = answer;
+        // Under the lock: the engine cannot go meanwhile; a report still queued when it
+        // goes is dropped with it.
+        if (VlcEngine *engine = ask->engine) {
+            QMetaObject::invokeMethod(
+                engine,
+                [engine, answer] {
+                    if (engine->m_listener)
+                        engine->m_listener->onSoundServer(answer);
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
 }
 
 // Whether the system has a sound card at all (ALSA lists none as "no soundcards").
@@ -531,31 +645,33 @@ bool VlcEngine::hasSoundCard() const
 // Only while stopped: the engine makes its sound output anew on the next play.
 bool VlcEngine::setSoundOutput(SoundOutput output)
 {
-    if (!m_player)
+    libvlc_media_player_t *const mp = player();
+    if (!mp)
         return false;
     const QByteArray name = outputName(output);
-    if (!m_streamRouted && m_engineOutput == name)
+    if (!m_slot->streamRouted && m_slot->output == name)
         return true;
-    // Opening the output happens here, on this thread.
-    libvlc_audio_output_set(m_player.get(), name.constData());
-    m_engineOutput = name;
-    m_streamRouted = false;
-    return m_options.headless || output == SoundOutput::None ||
-           libvlc_audio_get_volume(m_player.get()) >= 0;
+    // Opening the output happens here, on this thread: the player chose it only once the
+    // sound server answered, away from here.
+    libvlc_audio_output_set(mp, name.constData());
+    m_slot->output = name;
+    m_slot->streamRouted = false;
+    return m_options.headless || output == SoundOutput::None || libvlc_audio_get_volume(mp) >= 0;
 }
 
 void VlcEngine::routeToStream()
 {
-    if (m_streamRouted)
+    if (m_slot->streamRouted)
         return;
-    libvlc_audio_set_callbacks(m_player.get(), &streamPlay, &streamPause, &streamResume,
-                               &streamFlush, &streamDrain, this);
+    libvlc_audio_set_callbacks(m_slot->player.get(), &streamPlay, &streamPause, &streamResume,
+                               &streamFlush, &streamDrain, m_slot.get());
     // The level is applied where our stream writes, so that a change is heard at once rather
     // than after what is queued.
-    libvlc_audio_set_volume_callback(m_player.get(), &streamVolume);
+    libvlc_audio_set_volume_callback(m_slot->player.get(), &streamVolume);
     // One format for every file, so that they join into one stream.
-    libvlc_audio_set_format(m_player.get(), "S16N", GaplessAudio::kRate, GaplessAudio::kChannels);
-    m_streamRouted = true;
+    libvlc_audio_set_format(m_slot->player.get(), "S16N", GaplessAudio::kRate,
+                            GaplessAudio::kChannels);
+    m_slot->streamRouted = true;
 }
 
 ItemEnd VlcEngine::listedItems() const
@@ -595,7 +711,7 @@ EngineEvidence VlcEngine::evidence() const
     e.videoFound = m_videoFound;
     e.streamFrames = m_decoding ? (m_decoder ? m_decoder->frames() : 0) : m_streamFrames.load();
     e.lengthMs = m_length;
-    e.streamRouted = m_decoding || m_streamRouted;
+    e.streamRouted = m_decoding || (m_slot && m_slot->streamRouted);
     libvlc_media_stats_t stats{};
     if (m_current && libvlc_media_get_stats(m_current.get(), &stats)) {
         e.playedBuffers = stats.i_played_abuffers;
@@ -631,36 +747,59 @@ void VlcEngine::discardStream()
         m_gapless->discard();
 }
 
+void VlcEngine::reconnectStream()
+{
+    // Connecting happens on the stream's own thread.
+    if (m_gapless)
+        m_gapless->reconnect();
+}
+
+namespace {
+// The engine whose stream a player's sound goes to; null once the player was handed over to
+// be stopped: what it still decodes or flushes then must not touch the next item's sound.
+VlcEngine *streamOwner(void *opaque)
+{
+    auto *slot = static_cast<VlcPlayerSlot *>(opaque);
+    return slot->retired ? nullptr : slot->engine;
+}
+} // namespace
+
 void VlcEngine::streamPlay(void *opaque, const void *samples, unsigned count, int64_t /*pts*/)
 {
-    auto *self = static_cast<VlcEngine *>(opaque);
-    self->m_streamFrames += count;
-    self->m_gapless->push(static_cast<const int16_t *>(samples), count);
+    if (VlcEngine *self = streamOwner(opaque)) {
+        self->m_streamFrames += count;
+        self->m_gapless->push(static_cast<const int16_t *>(samples), count);
+    }
 }
 
 void VlcEngine::streamPause(void *opaque, int64_t pts)
 {
-    GaplessAudio::onEnginePause(static_cast<VlcEngine *>(opaque)->m_gapless.get(), pts);
+    if (VlcEngine *self = streamOwner(opaque))
+        GaplessAudio::onEnginePause(self->m_gapless.get(), pts);
 }
 
 void VlcEngine::streamResume(void *opaque, int64_t pts)
 {
-    GaplessAudio::onEngineResume(static_cast<VlcEngine *>(opaque)->m_gapless.get(), pts);
+    if (VlcEngine *self = streamOwner(opaque))
+        GaplessAudio::onEngineResume(self->m_gapless.get(), pts);
 }
 
 void VlcEngine::streamVolume(void *opaque, float volume, bool muted)
 {
-    GaplessAudio::onEngineVolume(static_cast<VlcEngine *>(opaque)->m_gapless.get(), volume, muted);
+    if (VlcEngine *self = streamOwner(opaque))
+        GaplessAudio::onEngineVolume(self->m_gapless.get(), volume, muted);
 }
 
 void VlcEngine::streamFlush(void *opaque, int64_t /*pts*/)
 {
-    static_cast<VlcEngine *>(opaque)->m_gapless->engineFlush();
+    if (VlcEngine *self = streamOwner(opaque))
+        self->m_gapless->engineFlush();
 }
 
 void VlcEngine::streamDrain(void *opaque)
 {
-    static_cast<VlcEngine *>(opaque)->m_gapless->drain();
+    if (VlcEngine *self = streamOwner(opaque))
+        self->m_gapless->drain();
 }
 
 // Runs on an engine thread. Calling libVLC from here deadlocks and the listener belongs to the
@@ -746,6 +885,30 @@ void VlcEngine::clearVideo()
 {
     if (m_options.clearVideo && !m_options.headless)
         m_options.clearVideo();
+}
+
+// The engine draws into a window of its own inside ours. A player handed over to be stopped may
+// keep its video output open for a while (for good, when its input is stuck): the windows are
+// unmapped before the next player draws, so that no frame of the old one stays over the new
+// one or beside it. Ours holds no window of its own inside it, so every child belongs to a
+// player that was handed over (the one in use has none yet).
+void VlcEngine::hideVideo()
+{
+    if (m_window == 0)
+        return;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, static_cast<xcb_window_t>(m_window)), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        xcb_unmap_window(connection, children[i]);
+    free(tree);
+    xcb_flush(connection);
 }
 
 // The engine draws into a window of its own inside ours and moves it when the next video is

@@ -13,6 +13,7 @@
 #include "playback/media_engine_port.h"
 #include "playback/qt/http_reader.h"
 #include "playback/vlc/vlc_handles.h"
+#include "playback/vlc/vlc_retired_players.h"
 
 struct NetworkSource;
 
@@ -65,6 +66,7 @@ public:
     void setScale(double scale) override;
     QSize videoSize() const override;
     SoundServer soundServer() override;
+    void askSoundServer() override;
     bool hasSoundCard() const override;
     bool setSoundOutput(SoundOutput output) override;
     void setListLimit(int limit) override { m_listLimit = limit; }
@@ -74,8 +76,19 @@ public:
     bool streamConnected() const override;
     std::chrono::milliseconds streamPending() const override;
     void discardStream() override;
+    void reconnectStream() override;
+
+    /// Players handed over to be stopped and not stopped yet.
+    int playersStopping() const { return m_retired.waiting(); }
+    /// Waits at most `limit` until they are stopped; for tests.
+    bool waitPlayersStopped(std::chrono::milliseconds limit) const
+    {
+        return m_retired.waitStopped(limit);
+    }
 
 private:
+    struct SoundAsk;
+
     // Data copied out of an engine event on the engine's thread.
     struct Event {
         quint64 generation;
@@ -97,6 +110,10 @@ private:
     void openDecoder();
     void stopDecoder();
     void applyDecoderVolume();
+    libvlc_media_player_t *player();
+    std::unique_ptr<VlcPlayerSlot> makeSlot();
+    void retireSlot();
+    void hideVideo();
     void routeToStream();
     void blackenVideoWindow(quintptr window);
     void clearVideo();
@@ -120,10 +137,19 @@ private:
     VlcSharedInstance m_instance;
     // Sound-only files play through our own stream; null when there is none to play to.
     std::unique_ptr<GaplessAudio> m_gapless;
-    VlcPlayerPtr m_player;
+    // Players stopped away from the UI thread; one comes back to be used again.
+    VlcRetiredPlayers m_retired;
+    // The player in use; null after a stop until the next item needs one.
+    std::unique_ptr<VlcPlayerSlot> m_slot;
+    // One that could not be handed over (too many wait to be stopped): paused, silent, and
+    // handed over as soon as there is room. No new player is made while it waits.
+    std::unique_ptr<VlcPlayerSlot> m_held;
+    quintptr m_window = 0; // the native window video is drawn into; 0 for none
+    VlcMediaPtr m_current; // what the engine plays now
+    // Asking the sound server, on a thread of its own that may outlive the engine.
+    std::shared_ptr<SoundAsk> m_soundAsk;
     // What an http or https item reads through; the engine's thread reads it until stop.
     std::shared_ptr<NetworkSource> m_source;
-    VlcMediaPtr m_current; // what the engine plays now
     // The item our own decoder plays (SoundRoute::Decoder), after our stream it feeds. Set up
     // by open(), started by play().
     std::unique_ptr<FfmpegSoundDecoder> m_decoder;
@@ -136,8 +162,6 @@ private:
     bool m_muted = false;
     // The decoder's clock, told as often as the engine tells its own.
     QTimer m_decoderClock;
-    bool m_streamRouted = false; // the engine's sound goes to m_gapless (else its own output)
-    QByteArray m_engineOutput = "adummy"; // the engine's own output, as last set
     // Every open and stop gets a new number; events of an earlier item are dropped.
     std::atomic<quint64> m_generation{0};
 };
