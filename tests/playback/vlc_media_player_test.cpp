@@ -714,15 +714,25 @@ TEST(VlcEngineStop, PlayersStuckInTheEngineHoldNeitherTheCallerNorTheNextItem)
     QTemporaryDir dir;
     TestMediaFolder media;
     const QString clip = media.make(QStringLiteral("mp3"), QStringLiteral("clip"), 0.5);
-    VlcEngine engine(VlcEngine::Options{.headless = true});
+    // The engine's own file access opens a pipe without waiting; the one it reaches through
+    // libavformat waits in open() and cannot be interrupted. Our readers never hand it such an
+    // address (a redirect could once lead it there), so it is handed over directly here.
+    VlcEngine::Options options{.headless = true};
+    options.mediaFor = [](libvlc_instance_t *instance, const MediaAddress &item) {
+        const QByteArray bytes = item.kind == MediaAddress::Kind::Local
+                                     ? QFile::encodeName(item.text)
+                                     : item.text.toUtf8();
+        return item.kind == MediaAddress::Kind::Local
+                   ? libvlc_media_new_path(instance, bytes.constData())
+                   : libvlc_media_new_location(instance, bytes.constData());
+    };
+    VlcEngine engine(options);
     CountingListener heard;
     engine.setListener(&heard);
     engine.prepare();
     const auto item = [](const QString &path) {
         return MediaAddress{MediaAddress::Kind::Local, path};
     };
-    // The engine's own file access opens a pipe without waiting; the one it reaches through
-    // libavformat (as a redirect can lead it to) waits in open() and cannot be interrupted.
     const auto stuck = [](const QString &pipe) {
         return MediaAddress{MediaAddress::Kind::Network, QStringLiteral("avio://file:") + pipe};
     };

@@ -352,7 +352,9 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
         return !startNow || play();
     }
     std::shared_ptr<NetworkSource> source;
-    if (item.kind == MediaAddress::Kind::Local) {
+    if (m_options.mediaFor) {
+        m_current.reset(m_options.mediaFor(m_instance.get(), item));
+    } else if (item.kind == MediaAddress::Kind::Local) {
         m_current.reset(
             libvlc_media_new_path(m_instance.get(), localPathBytes(item.text).constData()));
     } else if (item.kind == MediaAddress::Kind::Network) {

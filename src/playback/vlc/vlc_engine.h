@@ -40,6 +40,10 @@ public:
         /// Makes the engine instance from its start options. Unset: the process's shared
         /// instance. Tests make it fail to see the player say so.
         std::function<VlcSharedInstance(const std::vector<QByteArray> &)> engineInstance = nullptr;
+        /// Makes the engine's media for an item in place of our own readers. Unset: ours.
+        /// Tests hand the engine an input that holds its thread, which ours never do.
+        std::function<libvlc_media_t *(libvlc_instance_t *, const MediaAddress &)> mediaFor =
+            nullptr;
         /// How our reader of http and https items reads ahead and how long it waits.
         HttpReader::Limits networkRead = {};
     };
