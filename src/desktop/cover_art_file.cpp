@@ -19,6 +19,11 @@ CoverArtFile::CoverArtFile(QString folder) : m_folder(std::move(folder)) {}
 
 CoverArtFile::~CoverArtFile()
 {
+    clear();
+}
+
+void CoverArtFile::clear()
+{
     remove();
     // Left when another window still keeps its picture there.
     if (!m_folder.isEmpty())

@@ -22,6 +22,9 @@ public:
     /// file:// address; the same picture keeps its file. An empty picture, or one that
     /// cannot be written, removes the file and returns an empty address.
     QString show(const QByteArray &picture, const QString &type);
+    /// Removes the file, and the folder when no other window keeps a picture there: at the
+    /// end of the program, which does not wait for this object to go.
+    void clear();
     /// The file that holds the picture now; empty when none.
     QString path() const { return m_path; }
 

@@ -38,6 +38,9 @@ public:
     HandedIn openUri(const QString &uri);
     /// The player's volume on MPRIS's scale: 0.0 silent, 1.0 the player's full volume.
     double volume() const;
+    /// Takes the cover picture's file away: at the end of the program, which ends without
+    /// taking its objects down.
+    void removeCover() { m_cover.clear(); }
     /// Sets the player's volume from MPRIS's scale, clamped to 0.0..1.0 (the player goes no
     /// louder than its full volume); a value that is no number is ignored.
     void setVolume(double volume);

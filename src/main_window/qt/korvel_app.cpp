@@ -138,7 +138,10 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
         QTimer::singleShot(0, &form1, [&form1, paths] { form1.openFromOutside(paths); });
     }
     const int status = QApplication::exec();
-    if (end == KorvelEnd::Process)
+    if (end == KorvelEnd::Process) {
+        // The one thing of ours left outside the process: the cover shown to the desktop.
+        mpris.player().removeCover();
         endProcess(status);
+    }
     return status;
 }
