@@ -102,31 +102,31 @@ int main(int argc, char **argv)
     const QStringList files = {media.make(QStringLiteral("mpg"), QStringLiteral("video"), 0.5),
                                makeSoundWithCover(media)};
     int ends = 0;
-    bool gaveUp = false;
     // Only the program name: files on the command line are not what this run is about.
-    const int status = runKorvel(std::min(argc, 1), argv, [&](QWidget *form) {
-        QTimer::singleShot(0, form, [&, form] {
-            for (const QString &file : files) {
-                chooseInNextDialog(file);
-                trigger(form, "add");
-            }
-            Player *player = &qobject_cast<Form1 *>(form)->player();
-            // Endless play moves on to the sound file by itself; after it, quit.
-            QObject::connect(player, &Player::endOfStream, form, [&, form](int result) {
-                std::fprintf(stderr, "end of stream %d (result %d)\n", ++ends, result);
-                if (ends == files.size())
-                    trigger(form, "exit");
+    const int status = runKorvel(
+        std::min(argc, 1), argv,
+        [&](QWidget *form) {
+            QTimer::singleShot(0, form, [&, form] {
+                for (const QString &file : files) {
+                    chooseInNextDialog(file);
+                    trigger(form, "add");
+                }
+                Player *player = &qobject_cast<Form1 *>(form)->player();
+                // Endless play moves on to the sound file by itself; after it, quit.
+                QObject::connect(player, &Player::endOfStream, form, [&, form](int result) {
+                    std::fprintf(stderr, "end of stream %d (result %d)\n", ++ends, result);
+                    if (ends == files.size())
+                        trigger(form, "exit");
+                });
+                trigger(form, "next"); // from no current entry: the first one
             });
-            trigger(form, "next"); // from no current entry: the first one
-        });
-        QTimer::singleShot(kGiveUpMs, form, [&gaveUp, form] {
-            gaveUp = true;
-            form->close();
-        });
-    });
-    if (gaveUp) {
-        std::fprintf(stderr, "the files did not play to their end within %d s\n", kGiveUpMs / 1000);
-        return 2;
-    }
+            // Told by the exit status: the program ends inside runKorvel.
+            QTimer::singleShot(kGiveUpMs, form, [] {
+                std::fprintf(stderr, "the files did not play to their end within %d s\n",
+                             kGiveUpMs / 1000);
+                QCoreApplication::exit(2);
+            });
+        },
+        KorvelEnd::Process); // ends as the program does, without taking its objects down
     return status;
 }

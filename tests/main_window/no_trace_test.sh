@@ -13,9 +13,10 @@ cleanup()
     rm -rf "$root"
 }
 trap cleanup EXIT
-for d in home config data state cache; do
+for d in home config data state cache runtime tmp; do
     mkdir "$root/$d"
 done
+chmod 0700 "$root/runtime"
 
 # A sound server of its own, as every desktop session has, so that the sound really goes
 # out the way it does for a user. Its folders are apart from the ones checked; the cookie
@@ -39,10 +40,12 @@ done
 unset QT_QPA_PLATFORM
 HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data \
     XDG_STATE_HOME=$root/state XDG_CACHE_HOME=$root/cache \
+    XDG_RUNTIME_DIR=$root/runtime TMPDIR=$root/tmp \
     PULSE_SERVER=unix:$pulse/runtime/native PULSE_COOKIE=$pulse/cookie "$program"
 status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: the run ended with status $status"; exit 1; }
-left=$(cd "$root" && find home config data state cache -mindepth 1)
+# The run-time folder too: the cover shown to the desktop goes with the program.
+left=$(cd "$root" && find home config data state cache runtime -mindepth 1)
 if [ -n "$left" ]; then
     echo "FAIL: the run left these behind:"
     echo "$left"
