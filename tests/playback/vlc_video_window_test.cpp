@@ -23,6 +23,7 @@
 #include "playback/player.h"
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/test_media.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ std::string text(const QSize &size)
 }
 
 // The engine redraws at its next frame: look again until the picture agrees or time is up.
+// The next video's first picture comes from a new player while the one before is stopped
+// away from the UI thread; under the sanitizers that takes several times as long.
 bool eventually(const std::function<bool()> &holds)
 {
-    for (int i = 0; i < 100 && !holds(); ++i)
-        QTest::qWait(20);
-    return holds();
+    return waitUntil(holds, 4000);
 }
 
 TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTimer>
@@ -58,6 +59,17 @@ void print(std::FILE *stream, const QString &text)
 // 0.9 s on a busy machine, for nothing anyone sees.
 [[noreturn]] void endProcess(int status)
 {
+    // The answer to a Quit call from the bus may still wait to be sent. The bus answers a
+    // ping only after every message sent before it on this connection, so once the ping is
+    // answered (or its short limit has passed) nothing of ours is left unsent.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                QStringLiteral("Ping")),
+                 QDBus::Block, 200);
+    }
     std::fflush(nullptr);
     std::_Exit(status);
 }
