@@ -1,10 +1,27 @@
 #include "playback/media_file_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/local_path.h"
+#include "playback/media_address.h"
 #include "playback/media_types.h"
+
+namespace {
+// The start of a regular file (never a pipe or a device: the caller made sure), up to max.
+QByteArray fileHead(const QByteArray &native, qsizetype max)
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray head(max, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, head.data(), size_t(max));
+    ::close(fd);
+    head.truncate(got > 0 ? qsizetype(got) : 0);
+    return head;
+}
+} // namespace
 
 MediaProblem checkMediaFile(const QString &path)
 {
@@ -22,5 +39,10 @@ MediaProblem checkMediaFile(const QString &path)
         return MediaProblem::Empty;
     if (st.st_size > kMaxPlaylistBytes && isPlaylistFile(path))
         return MediaProblem::TooManyItems;
+    // A manifest of adaptive streaming, whatever its name, would have the engine fetch the
+    // parts it lists from wherever it says, past every check of ours.
+    if (textStart(fileHead(native, kTextStartBytes)) &&
+        isStreamingManifest(fileHead(native, kManifestHeadBytes)))
+        return MediaProblem::Undecodable;
     return MediaProblem::None;
 }

@@ -37,7 +37,8 @@ enum class MediaProblem {
 /// one entry may open, and reading it would hold the engine and its memory for nothing.
 inline constexpr qint64 kMaxPlaylistBytes = 4 * 1024 * 1024;
 
-/// Looks at path without opening it (only its status), so that a named pipe or a device
-/// can never block the caller. None when the engine may try it; TooManyItems for a playlist
-/// file over kMaxPlaylistBytes.
+/// Looks at path's status first, and opens only a regular file, so that a named pipe or a
+/// device can never block the caller. None when the engine may try it; TooManyItems for a
+/// playlist file over kMaxPlaylistBytes; Undecodable for a manifest of adaptive streaming
+/// (HLS, DASH and the like), which the engine would follow to any address.
 MediaProblem checkMediaFile(const QString &path);

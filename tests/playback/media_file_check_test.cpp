@@ -41,6 +41,30 @@ TEST_F(MediaCheck, TellsWhatIsWrongWithoutOpeningTheFile)
     EXPECT_EQ(checkMediaFile(write("名前 with spaces.mp3", "x")), MediaProblem::None);
 }
 
+// A manifest of adaptive streaming is refused by its contents, whatever its name; a plain
+// playlist and media are not.
+TEST_F(MediaCheck, AManifestOfAdaptiveStreamingIsRefusedByItsContents)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        MediaProblem problem;
+    } cases[] = {
+        {"live.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nudp://@:5006\n",
+         MediaProblem::Undecodable},
+        {"song.mp3", "\xEF\xBB\xBF#EXTM3U\n#EXT-X-VERSION:3\nseg.ts\n", MediaProblem::Undecodable},
+        {"clip.avi", "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash\">",
+         MediaProblem::Undecodable},
+        {"list.m3u", "#EXTM3U\n#EXTINF:1,a\na.mp3\n", MediaProblem::None},
+        {"plain.m3u", "a.mp3\nb.mp3\n", MediaProblem::None},
+        {"list.asx", "<asx version=\"3.0\"><entry><ref href=\"a.mp3\"/></entry></asx>",
+         MediaProblem::None},
+        {"tone.mp3", QByteArray("ID3\x03\0\0\0\0\0\0#EXT-X-", 17), MediaProblem::None},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(checkMediaFile(write(QString::fromLatin1(c.name), c.bytes)), c.problem) << c.name;
+}
+
 TEST_F(MediaCheck, UnreadableFile)
 {
     if (::geteuid() == 0)
