@@ -265,12 +265,7 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
         m_decoding = true;
         m_decoderPath = localPathBytes(item.text);
         m_decoderStartMs = std::max<qint64>(startAtMs, 0);
-        ++m_generation;
-        m_length = 0;
-        m_clockMoved = false;
-        m_videoFound = false;
-        m_streamFrames = 0;
-        return !startNow || play();
+        return beginItem(startNow);
     }
     std::shared_ptr<NetworkSource> source;
     if (item.kind == MediaAddress::Kind::Local) {
@@ -311,8 +306,13 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
     libvlc_media_player_set_media(m_player.get(), m_current.get());
     // The source of the item before is let go only now that the engine holds it no more.
     m_source = std::move(source);
-    // Each item starts with a new number, after the last one was stopped (stop waits for the
-    // engine's threads), so that late events of the old one are told apart.
+    return beginItem(startNow);
+}
+
+// Each item starts with a new number, after the last one was stopped (stop waits for the
+// engine's threads), so that late events of the old one are told apart.
+bool VlcEngine::beginItem(bool startNow)
+{
     ++m_generation;
     m_length = 0;
     m_clockMoved = false;
