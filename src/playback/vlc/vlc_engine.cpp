@@ -344,12 +344,7 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
         m_decoding = true;
         m_decoderPath = localPathBytes(item.text);
         m_decoderStartMs = std::max<qint64>(startAtMs, 0);
-        ++m_generation;
-        m_length = 0;
-        m_clockMoved = false;
-        m_videoFound = false;
-        m_streamFrames = 0;
-        return !startNow || play();
+        return beginItem(startNow);
     }
     std::shared_ptr<NetworkSource> source;
     if (m_options.mediaFor) {
@@ -394,8 +389,13 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
     // the player keeps its own until it has been stopped, wherever that happens.
     m_slot->source = source;
     m_source = std::move(source);
-    // Each item starts with a new number, so that late events of the one before are told
-    // apart (its player no longer reports at all once handed over).
+    return beginItem(startNow);
+}
+
+// Each item starts with a new number, so that late events of the one before are told
+// apart (its player no longer reports at all once handed over).
+bool VlcEngine::beginItem(bool startNow)
+{
     ++m_generation;
     m_length = 0;
     m_clockMoved = false;

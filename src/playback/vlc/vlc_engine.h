@@ -122,6 +122,7 @@ private:
     void blackenVideoWindow(quintptr window);
     void clearVideo();
     void abortNetwork();
+    bool beginItem(bool startNow);
 
     const Options m_options;
     MediaEngineListener *m_listener = nullptr;
