@@ -1,7 +1,10 @@
 // The player with a real native video window, on a private X server.
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "playback/vlc/vlc_engine.h"
 #include "playback/vlc/vlc_engine_options.h"
 #include "playback/player.h"
 #include "playback/vlc/vlc_player_assembly.h"
@@ -435,3 +439,101 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{Leave::EndsWithNothingAfter, "the video ends, nothing follows"}));
 
 } // namespace
+
+namespace {
+
+// Serves a file to the engine up to a point, then holds its reading thread there until
+// released: a player that cannot stop, as one whose input hangs in a read.
+struct HeldReader {
+    QByteArray bytes;
+    qsizetype served = 0;
+    qsizetype holdAt = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    static int open(void *opaque, void **data, uint64_t *size)
+    {
+        *data = opaque;
+        *size = UINT64_MAX;
+        return 0;
+    }
+    static ssize_t read(void *data, unsigned char *buffer, size_t length)
+    {
+        auto *self = static_cast<HeldReader *>(data);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        if (self->served >= self->holdAt) {
+            self->changed.wait(lock, [&] { return self->released; });
+            return 0;
+        }
+        const qsizetype n = std::min<qsizetype>(qsizetype(length), self->holdAt - self->served);
+        memcpy(buffer, self->bytes.constData() + self->served, size_t(n));
+        self->served += n;
+        return n;
+    }
+    static void close(void *) {}
+};
+
+} // namespace
+
+// A player whose input hangs keeps its picture until it is let go, and the engine lets one
+// video output draw into a window at a time: the next video is drawn all the same, and
+// nothing of the held one shows beside it.
+TEST_F(VideoWindow, TheNextVideoIsDrawnWhileThePlayerBeforeCannotStop)
+{
+    QWidget area;
+    area.setAttribute(Qt::WA_NativeWindow);
+    area.resize(480, 360);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+
+    HeldReader held;
+    QFile first(media.make("mpg", "held", 6.0, {320, 240}));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    held.bytes = first.readAll();
+    held.holdAt = held.bytes.size() / 2;
+    const QString next = media.make("mpg", "next", 3.0, {176, 144});
+
+    VlcEngine::Options options;
+    options.videoWindow = [&] { return quintptr(area.winId()); };
+    options.gaplessOutput = [] { return std::unique_ptr<PcmOutput>(); };
+    options.mediaFor = [&](libvlc_instance_t *instance, const MediaAddress &item) {
+        if (item.text == QLatin1String("held"))
+            return libvlc_media_new_callbacks(instance, &HeldReader::open, &HeldReader::read,
+                                              nullptr, &HeldReader::close, &held);
+        return libvlc_media_new_path(instance, QFile::encodeName(item.text).constData());
+    };
+    VlcEngine engine(options);
+    engine.prepare();
+    ASSERT_TRUE(engine.open({MediaAddress::Kind::Local, QStringLiteral("held")}, SoundRoute::Engine,
+                            true, 0));
+    EXPECT_TRUE(eventually([&] {
+        return near(pictureSize(&area), {320, 240});
+    })) << "held clip drawn at "
+        << text(pictureSize(&area));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(held.mutex);
+            return held.served >= held.holdAt;
+        },
+        kTimeoutMs));
+    engine.stop();
+    EXPECT_EQ(engine.playersStopping(), 1);
+
+    ASSERT_TRUE(engine.open({MediaAddress::Kind::Local, next}, SoundRoute::Engine, true, 0));
+    EXPECT_TRUE(eventually([&] {
+        return near(pictureSize(&area), {176, 144});
+    })) << "next clip drawn at "
+        << text(pictureSize(&area)) << ", expected 176x144";
+
+    held.release();
+    engine.stop();
+    EXPECT_TRUE(engine.waitPlayersStopped(std::chrono::milliseconds(scaled(20000))));
+}

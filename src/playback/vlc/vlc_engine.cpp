@@ -8,10 +8,7 @@
 #include <thread>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QMetaObject>
-
-#include <xcb/xcb.h>
 
 #include "platform/local_path.h"
 #include "platform/platform_error.h"
@@ -20,6 +17,7 @@
 #include "playback/qt/http_reader.h"
 #include "playback/vlc/engine_log.h"
 #include "playback/vlc/vlc_engine_options.h"
+#include "playback/vlc/vlc_network_source.h"
 
 namespace {
 
@@ -71,74 +69,6 @@ const char *outputName(SoundOutput output)
 }
 
 } // namespace
-
-// An http or https item as the engine reads it: through our own reader, on the engine's
-// thread, so that the engine never sees an address it could follow elsewhere (a redirect
-// to a file, a device or a listening socket). Every call returns within the reader's wait,
-// and at once after abort().
-struct NetworkSource {
-    QUrl url;
-    HttpReader::Limits limits;
-    std::mutex lock;
-    std::unique_ptr<HttpReader> reader;
-    bool aborted = false;
-
-    void abort()
-    {
-        std::lock_guard guard(lock);
-        aborted = true;
-        if (reader)
-            reader->abort();
-    }
-
-    static int open(void *opaque, void **data, uint64_t *size)
-    {
-        auto *self = static_cast<NetworkSource *>(opaque);
-        *data = self;
-        HttpReader *reader = nullptr;
-        {
-            std::lock_guard guard(self->lock);
-            if (self->aborted)
-                return -1;
-            self->reader = std::make_unique<HttpReader>(self->url, self->limits);
-            reader = self->reader.get();
-        }
-        reader->start();
-        if (!reader->waitForAnswer() || isManifest(*reader)) {
-            std::lock_guard guard(self->lock);
-            self->reader.reset();
-            return -1;
-        }
-        *size = reader->size().value_or(UINT64_MAX);
-        return 0;
-    }
-    // A manifest of adaptive streaming would have the engine fetch what it lists itself.
-    static bool isManifest(HttpReader &reader)
-    {
-        const QByteArray start = reader.peek(kTextStartBytes);
-        return textStart(start) && isStreamingManifest(reader.peek(kManifestHeadBytes));
-    }
-    static ssize_t read(void *data, unsigned char *buffer, size_t length)
-    {
-        // The reader is made and let go on this same thread (open, close).
-        HttpReader *reader = static_cast<NetworkSource *>(data)->reader.get();
-        return reader ? static_cast<ssize_t>(reader->read(buffer, length)) : -1;
-    }
-    static int seek(void *data, uint64_t offset)
-    {
-        HttpReader *reader = static_cast<NetworkSource *>(data)->reader.get();
-        return reader && reader->seek(offset) ? 0 : -1;
-    }
-    static void close(void *data)
-    {
-        auto *self = static_cast<NetworkSource *>(data);
-        std::unique_ptr<HttpReader> gone;
-        {
-            std::lock_guard guard(self->lock);
-            gone = std::move(self->reader);
-        }
-    }
-};
 
 VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
 {
@@ -227,12 +157,6 @@ libvlc_media_player_t *VlcEngine::player()
 
 std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
 {
-    if (m_window != 0 && m_retired.waiting() > 0) {
-        // A player handed over is still stopping (for good, when its input is stuck) and may
-        // still show a picture: its window goes before the next player draws.
-        m_retired.forbidReuse();
-        hideVideo();
-    }
     std::unique_ptr<VlcPlayerSlot> slot = m_retired.takeStopped();
     if (!slot) {
         VlcPlayerPtr made(libvlc_media_player_new(m_instance.get()));
@@ -242,13 +166,19 @@ std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
         slot->engine = this;
         slot->instance = m_instance;
         slot->player = std::move(made);
-        if (m_window != 0) {
-            libvlc_media_player_set_xwindow(slot->player.get(), static_cast<uint32_t>(m_window));
+        if (m_videoWindows) {
+            slot->window = m_videoWindows->make(slot->alive);
+            if (slot->window != 0)
+                libvlc_media_player_set_xwindow(slot->player.get(), slot->window);
             // Keys and clicks go to the main window (Escape leaves full screen there).
             libvlc_video_set_key_input(slot->player.get(), 0);
             libvlc_video_set_mouse_input(slot->player.get(), 0);
         }
     }
+    // A player handed over may still be stopping (for good, when its input is stuck) and still
+    // show a picture: only the window of the one in use is seen.
+    if (m_videoWindows)
+        m_videoWindows->showOnly(slot->window);
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(slot->player.get());
     for (libvlc_event_type_t type : kPlayerEvents)
         libvlc_event_attach(events, type, &VlcEngine::onEngineEvent, this);
@@ -297,10 +227,8 @@ void VlcEngine::prepare()
         m_options.engineInstance ? m_options.engineInstance(args) : sharedVlcInstance(args);
     if (!m_instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
-    if (videoOutput) {
-        m_window = window;
-        blackenVideoWindow(window);
-    }
+    if (videoOutput)
+        m_videoWindows = std::make_unique<VlcVideoWindows>(window);
     if (!player()) {
         m_instance.reset();
         throw PlatformError(QStringLiteral("the media engine could not make a player"));
@@ -412,54 +340,6 @@ bool VlcEngine::play()
         return true;
     }
     return m_slot && libvlc_media_player_play(m_slot->player.get()) == 0;
-}
-
-// As the engine's own volume reaches our stream through its callback.
-void VlcEngine::applyDecoderVolume()
-{
-    GaplessAudio::onEngineVolume(m_gapless.get(), float(m_volume) / 100.0f, m_muted);
-}
-
-void VlcEngine::openDecoder()
-{
-    const quint64 generation = m_generation.load();
-    FfmpegSoundDecoder::Reports reports;
-    // Told as the engine tells an item that starts: its length, whether it seeks, one sound
-    // stream, playing.
-    reports.opened = [this, generation](qint64 lengthMs, bool seekable) {
-        if (lengthMs > 0)
-            postEvent({generation, libvlc_MediaPlayerLengthChanged, lengthMs});
-        postEvent({generation, libvlc_MediaPlayerSeekableChanged, seekable ? 1 : 0});
-        postEvent({generation, libvlc_MediaPlayerESAdded, libvlc_track_audio});
-        postEvent({generation, libvlc_MediaPlayerPlaying, 0});
-    };
-    reports.pictureFound = [this, generation] {
-        postEvent({generation, libvlc_MediaPlayerESAdded, libvlc_track_video});
-    };
-    reports.ended = [this, generation] {
-        postEvent({generation, libvlc_MediaPlayerEndReached, 0});
-    };
-    reports.failed = [this, generation] {
-        postEvent({generation, libvlc_MediaPlayerEncounteredError, 0});
-    };
-    m_decoderPaused = false;
-    // The level of now from the first sample on, not only once the start has been told.
-    applyDecoderVolume();
-    m_decoder = std::make_unique<FfmpegSoundDecoder>(*m_gapless, m_decoderPath, m_decoderStartMs,
-                                                     std::move(reports));
-    m_decoderClock.start();
-}
-
-// Lets our own decoder go: the end of a file that ended plays on in our stream; a file
-// stopped before its end is dropped there.
-void VlcEngine::stopDecoder()
-{
-    m_decoderClock.stop();
-    m_decoder.reset();
-    if (m_decoding && m_decoderPaused && m_gapless)
-        m_gapless->resume();
-    m_decoding = false;
-    m_decoderPaused = false;
 }
 
 // Stops the engine; what our stream holds plays on unless discarded first. The player is
@@ -661,21 +541,6 @@ bool VlcEngine::setSoundOutput(SoundOutput output)
     return m_options.headless || output == SoundOutput::None || libvlc_audio_get_volume(mp) >= 0;
 }
 
-void VlcEngine::routeToStream()
-{
-    if (m_slot->streamRouted)
-        return;
-    libvlc_audio_set_callbacks(m_slot->player.get(), &streamPlay, &streamPause, &streamResume,
-                               &streamFlush, &streamDrain, m_slot.get());
-    // The level is applied where our stream writes, so that a change is heard at once rather
-    // than after what is queued.
-    libvlc_audio_set_volume_callback(m_slot->player.get(), &streamVolume);
-    // One format for every file, so that they join into one stream.
-    libvlc_audio_set_format(m_slot->player.get(), "S16N", GaplessAudio::kRate,
-                            GaplessAudio::kChannels);
-    m_slot->streamRouted = true;
-}
-
 ItemEnd VlcEngine::listedItems() const
 {
     ItemEnd end;
@@ -722,86 +587,6 @@ EngineEvidence VlcEngine::evidence() const
         e.lostPictures = stats.i_lost_pictures;
     }
     return e;
-}
-
-bool VlcEngine::streamReady() const
-{
-    // While the first connection is still being made the stream takes sound too: it waits in
-    // the queue, and a connection that fails moves the item to the engine's output.
-    return m_gapless && m_gapless->healthy();
-}
-
-bool VlcEngine::streamConnected() const
-{
-    return m_gapless && m_gapless->state() == GaplessAudio::State::Ready;
-}
-
-std::chrono::milliseconds VlcEngine::streamPending() const
-{
-    if (!m_gapless)
-        return std::chrono::milliseconds(0);
-    return std::chrono::ceil<std::chrono::milliseconds>(m_gapless->pending());
-}
-
-void VlcEngine::discardStream()
-{
-    if (m_gapless)
-        m_gapless->discard();
-}
-
-void VlcEngine::reconnectStream()
-{
-    // Connecting happens on the stream's own thread.
-    if (m_gapless)
-        m_gapless->reconnect();
-}
-
-namespace {
-// The engine whose stream a player's sound goes to; null once the player was handed over to
-// be stopped: what it still decodes or flushes then must not touch the next item's sound.
-VlcEngine *streamOwner(void *opaque)
-{
-    auto *slot = static_cast<VlcPlayerSlot *>(opaque);
-    return slot->retired ? nullptr : slot->engine;
-}
-} // namespace
-
-void VlcEngine::streamPlay(void *opaque, const void *samples, unsigned count, int64_t /*pts*/)
-{
-    if (VlcEngine *self = streamOwner(opaque)) {
-        self->m_streamFrames += count;
-        self->m_gapless->push(static_cast<const int16_t *>(samples), count);
-    }
-}
-
-void VlcEngine::streamPause(void *opaque, int64_t pts)
-{
-    if (VlcEngine *self = streamOwner(opaque))
-        GaplessAudio::onEnginePause(self->m_gapless.get(), pts);
-}
-
-void VlcEngine::streamResume(void *opaque, int64_t pts)
-{
-    if (VlcEngine *self = streamOwner(opaque))
-        GaplessAudio::onEngineResume(self->m_gapless.get(), pts);
-}
-
-void VlcEngine::streamVolume(void *opaque, float volume, bool muted)
-{
-    if (VlcEngine *self = streamOwner(opaque))
-        GaplessAudio::onEngineVolume(self->m_gapless.get(), volume, muted);
-}
-
-void VlcEngine::streamFlush(void *opaque, int64_t /*pts*/)
-{
-    if (VlcEngine *self = streamOwner(opaque))
-        self->m_gapless->engineFlush();
-}
-
-void VlcEngine::streamDrain(void *opaque)
-{
-    if (VlcEngine *self = streamOwner(opaque))
-        self->m_gapless->drain();
 }
 
 // Runs on an engine thread. Calling libVLC from here deadlocks and the listener belongs to the
@@ -887,47 +672,4 @@ void VlcEngine::clearVideo()
 {
     if (m_options.clearVideo && !m_options.headless)
         m_options.clearVideo();
-}
-
-// The engine draws into a window of its own inside ours. A player handed over to be stopped may
-// keep its video output open for a while (for good, when its input is stuck): the windows are
-// unmapped before the next player draws, so that no frame of the old one stays over the new
-// one or beside it. Ours holds no window of its own inside it, so every child belongs to a
-// player that was handed over (the one in use has none yet).
-void VlcEngine::hideVideo()
-{
-    if (m_window == 0)
-        return;
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(
-        connection, xcb_query_tree(connection, static_cast<xcb_window_t>(m_window)), nullptr);
-    if (!tree)
-        return;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-        xcb_unmap_window(connection, children[i]);
-    free(tree);
-    xcb_flush(connection);
-}
-
-// The engine draws into a window of its own inside ours and moves it when the next video is
-// placed: the X server itself fills what it uncovers with black at once, so no frame stays
-// behind beside the picture, whatever order the engine draws and moves in.
-void VlcEngine::blackenVideoWindow(quintptr window)
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(setup).data;
-    if (!screen)
-        return;
-    const uint32_t black[] = {screen->black_pixel};
-    xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window), XCB_CW_BACK_PIXEL,
-                                 black);
-    xcb_flush(connection);
 }

@@ -14,6 +14,7 @@
 #include "playback/qt/http_reader.h"
 #include "playback/vlc/vlc_handles.h"
 #include "playback/vlc/vlc_retired_players.h"
+#include "playback/vlc/vlc_video_windows.h"
 
 struct NetworkSource;
 
@@ -117,9 +118,7 @@ private:
     libvlc_media_player_t *player();
     std::unique_ptr<VlcPlayerSlot> makeSlot();
     void retireSlot();
-    void hideVideo();
     void routeToStream();
-    void blackenVideoWindow(quintptr window);
     void clearVideo();
     void abortNetwork();
     bool beginItem(bool startNow);
@@ -149,7 +148,8 @@ private:
     // One that could not be handed over (too many wait to be stopped): paused, silent, and
     // handed over as soon as there is room. No new player is made while it waits.
     std::unique_ptr<VlcPlayerSlot> m_held;
-    quintptr m_window = 0; // the native window video is drawn into; 0 for none
+    // The windows the players draw into; null when nothing is drawn.
+    std::unique_ptr<VlcVideoWindows> m_videoWindows;
     VlcMediaPtr m_current; // what the engine plays now
     // Asking the sound server, on a thread of its own that may outlive the engine.
     std::shared_ptr<SoundAsk> m_soundAsk;

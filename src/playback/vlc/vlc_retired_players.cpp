@@ -41,7 +41,7 @@ VlcRetiredPlayers::VlcRetiredPlayers() : m_shared(std::make_shared<Shared>())
             lock.lock();
             shared->busy = false;
             shared->busySlot = nullptr;
-            if (!shared->ownerGone && !shared->stopped && slot->reusable) {
+            if (!shared->ownerGone && !shared->stopped) {
                 shared->stopped = std::move(slot);
             } else {
                 // Released without the lock: releasing waits for the player's threads.
@@ -91,23 +91,6 @@ std::unique_ptr<VlcPlayerSlot> VlcRetiredPlayers::takeStopped()
     if (slot)
         slot->retired = false;
     return slot;
-}
-
-void VlcRetiredPlayers::forbidReuse()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_shared->mutex);
-        for (const std::unique_ptr<VlcPlayerSlot> &slot : m_shared->queue)
-            slot->reusable = false;
-        if (m_shared->busySlot)
-            m_shared->busySlot->reusable = false;
-        if (m_shared->stopped) {
-            // Released by the thread: releasing waits for the player's threads.
-            m_shared->stopped->reusable = false;
-            m_shared->queue.push_back(std::move(m_shared->stopped));
-        }
-    }
-    m_shared->changed.notify_all();
 }
 
 int VlcRetiredPlayers::waiting() const

@@ -19,15 +19,16 @@ struct VlcPlayerSlot {
     VlcEngine *engine = nullptr;
     /// Keeps the engine instance for as long as the player lives.
     VlcSharedInstance instance;
+    /// Lives exactly as long as the player (declared before it, so released after it): the
+    /// window the player draws into is destroyed only once this is gone.
+    std::shared_ptr<const void> alive = std::make_shared<int>(0);
     VlcPlayerPtr player;
+    quint32 window = 0; // the window of our own it draws into; 0 for none
     /// What the player's media reads through (an http item's reader), kept until the
     /// player has let its media go.
     std::shared_ptr<void> source;
     QByteArray output = "adummy"; // the engine's own sound output, as last set on it
     bool streamRouted = false;    // its sound goes to our stream
-    /// Cleared once its video window may have been hidden: the engine keeps a stopped
-    /// player's video output for its next video, which would then never be seen.
-    std::atomic<bool> reusable{true};
 };
 
 /// Stops and lets go of the players the engine is done with, on a thread of its own:
@@ -54,8 +55,6 @@ public:
     std::unique_ptr<VlcPlayerSlot> retire(std::unique_ptr<VlcPlayerSlot> slot);
     /// A player stopped since and kept to be taken up again; null when none.
     std::unique_ptr<VlcPlayerSlot> takeStopped();
-    /// Every player handed over so far is let go once stopped, never taken up again.
-    void forbidReuse();
     /// Players handed over and not stopped yet.
     int waiting() const;
     /// Waits at most `limit` until fewer than kMaxWaiting wait; whether they do. Quick

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <QUrl>
+
+#include "playback/qt/http_reader.h"
+
+// An http or https item as the engine reads it: through our own reader, on the engine's
+// thread, so that the engine never sees an address it could follow elsewhere (a redirect
+// to a file, a device or a listening socket). Every call returns within the reader's wait,
+// and at once after abort(). The static functions are the engine's media callbacks.
+struct NetworkSource {
+    QUrl url;
+    HttpReader::Limits limits;
+    std::mutex lock;
+    std::unique_ptr<HttpReader> reader;
+    bool aborted = false;
+
+    void abort();
+
+    static int open(void *opaque, void **data, uint64_t *size);
+    static ssize_t read(void *data, unsigned char *buffer, size_t length);
+    static int seek(void *data, uint64_t offset);
+    static void close(void *data);
+
+private:
+    // A manifest of adaptive streaming would have the engine fetch what it lists itself.
+    static bool isManifest(HttpReader &reader);
+};
