@@ -196,7 +196,9 @@ TEST_F(Form1OnScreen, FullScreenWithoutAPictureShowsTheLogoAndWhatPlays)
     EXPECT_FALSE(onScreen(strip).intersects(onScreen(line)));
     EXPECT_EQ(onScreen(strip).bottom() + 1, onScreen(line).top());
 
-    QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
+    // The logo answers a double-click as the picture does: back to the window.
+    QTest::mouseDClick(standIn, Qt::LeftButton);
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default);
     ASSERT_TRUE(waitUntil([&] { return form1.geometry() == normalGeometry; }));
     QApplication::processEvents();
     EXPECT_FALSE(standIn->isVisible());
