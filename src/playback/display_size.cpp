@@ -31,6 +31,20 @@ double scaleForDisplaySize(DisplaySize size)
     return 1.0;
 }
 
+QRect standInPlace(const QSize &image, const QRect &room)
+{
+    if (image.isEmpty() || room.isEmpty())
+        return {};
+    const QSize size = image.boundedTo(room.size()) == image
+                           ? image
+                           : image.scaled(room.size(), Qt::KeepAspectRatio);
+    if (size.isEmpty())
+        return {};
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(room.center());
+    return place;
+}
+
 std::optional<DisplaySize> displaySizeForEntryText(const QString &text)
 {
     // The entries stand in the order of the menu items: entry i is item i + 1.

@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,11 @@ std::optional<DisplaySize> displaySizeForEntryText(const QString &text);
 /// The scale the engine shows the picture at for size: 0 fits it to the window, so that
 /// full screen shows the whole video on the screen.
 double scaleForDisplaySize(DisplaySize size);
+
+/// Where an image that stands in for the picture (the logo) goes in room: centred, at its own
+/// size where it fits, else scaled down until it fits whole, its aspect kept. Never larger
+/// than its own size (it would blur), never cut. Empty when either has no area.
+QRect standInPlace(const QSize &image, const QRect &room);
 
 /// The captions of the size_type items 1 to 4 and, in the same order, the entries of the
 /// display-size drop-down.

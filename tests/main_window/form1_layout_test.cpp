@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -15,7 +16,10 @@
 #include "main_window/qt/form1.h"
 #include "platform/twips.h"
 #include "playback/player.h"
+#include "playback/qt/player_info_line.h"
 #include "playback/vlc/vlc_player_assembly.h"
+#include "support/qt_print.h"
+#include "support/test_media.h"
 #include "support/wait.h"
 
 namespace {
@@ -119,7 +123,8 @@ TEST_F(Form1OnScreen, DoubleClickOnThePictureSwitchesFullScreenLikeTheDropDown)
     EXPECT_EQ(marks(), QStringLiteral("0010")) << "still 200%, as the menu chose";
 
     QTest::mouseDClick(video, Qt::LeftButton);
-    EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default) << "leaving goes to the default size, as Escape does";
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default)
+        << "leaving goes to the default size, as Escape does";
     ASSERT_TRUE(waitUntil([&] { return form1.geometry() == normalGeometry; }));
     EXPECT_TRUE(control("List1")->isVisible());
     EXPECT_EQ(marks(), QStringLiteral("0010"));
@@ -133,6 +138,76 @@ TEST_F(Form1OnScreen, DoubleClickOnThePictureSwitchesFullScreenLikeTheDropDown)
     ASSERT_TRUE(waitUntil([&] { return form1.geometry() == normalGeometry; }));
     QTest::keyClick(form1.windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(form1.isVisible());
+}
+
+// Full screen with a sound-only file has no picture to show: the logo stands in, whole and
+// centred on the screen, with the line naming what plays under it and the strip above that
+// line when the pointer moves. Leaving puts every widget back where it was.
+TEST_F(Form1OnScreen, FullScreenWithoutAPictureShowsTheLogoAndWhatPlays)
+{
+    TestMediaFolder media;
+    const QString song =
+        media.makeTagged(QStringLiteral("mp3"), QStringLiteral("song"), 30,
+                         {QStringLiteral("title=夜の歌"), QStringLiteral("artist=歌手")});
+    const QString playing = QStringLiteral("再生中: 夜の歌 — 歌手");
+    VideoArea *player = form1.mediaPlayer1();
+    auto *standIn = player->findChild<QLabel *>(QStringLiteral("standIn"));
+    auto *line = player->findChild<PlayerInfoLine *>(QStringLiteral("infoLine"));
+    QWidget *strip = player->findChild<QWidget *>(QStringLiteral("controlStrip"));
+    QWidget *logo = control("Picture1");
+    ASSERT_TRUE(standIn && line && strip && logo);
+    EXPECT_FALSE(standIn->accessibleName().isEmpty());
+    form1.module1().ListAddFile(song);
+    control<QAction>("next")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return line->nowPlaying() == playing; }, 30000))
+        << line->nowPlaying().toStdString();
+    ASSERT_FALSE(form1.player().hasPicture());
+    const QRect normalGeometry = form1.geometry();
+    const QRect playerPlace = player->geometry();
+    const QRect logoPlace = logo->geometry();
+    const QRect linePlace = line->geometry();
+    ASSERT_TRUE(logo->isVisible());
+    EXPECT_FALSE(standIn->isVisible()) << "the window's own logo shows outside full screen";
+    const QRect screen = form1.screen()->geometry();
+    const QSize logoSize = QPixmap(QStringLiteral(":/korvel/logo.jpg")).size();
+    ASSERT_FALSE(logoSize.isEmpty());
+
+    control<QAction>("size_type_4")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == screen; }));
+    QApplication::processEvents();
+
+    auto onScreen = [&](QWidget *widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    ASSERT_TRUE(standIn->isVisible());
+    EXPECT_TRUE(screen.contains(onScreen(standIn))) << testing::PrintToString(onScreen(standIn));
+    EXPECT_EQ(standIn->size(), logoSize) << "the screen has room for all of it";
+    EXPECT_NEAR(onScreen(standIn).center().x(), screen.center().x(), 1);
+    EXPECT_FALSE(logo->isVisible());
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->nowPlaying(), playing);
+    EXPECT_TRUE(screen.contains(onScreen(line))) << testing::PrintToString(onScreen(line));
+    EXPECT_FALSE(onScreen(line).intersects(onScreen(standIn)));
+    EXPECT_EQ(onScreen(line).bottom(), screen.bottom()) << "the line sits at the screen's foot";
+
+    // The pointer moves: the strip comes up over the bottom of the picture, above the line.
+    QCursor::setPos(screen.center() + QPoint(40, 40));
+    ASSERT_TRUE(waitUntil([&] { return strip->isVisible(); }));
+    EXPECT_FALSE(onScreen(strip).intersects(onScreen(line)));
+    EXPECT_EQ(onScreen(strip).bottom() + 1, onScreen(line).top());
+
+    // The logo answers a double-click as the picture does: back to the window.
+    QTest::mouseDClick(standIn, Qt::LeftButton);
+    EXPECT_EQ(form1.player().displaySize(), DisplaySize::Default);
+    ASSERT_TRUE(waitUntil([&] { return form1.geometry() == normalGeometry; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(standIn->isVisible());
+    EXPECT_TRUE(logo->isVisible());
+    EXPECT_EQ(logo->geometry(), logoPlace);
+    EXPECT_EQ(player->geometry(), playerPlace);
+    EXPECT_EQ(line->geometry(), linePlace);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(line->nowPlaying(), playing);
 }
 
 TEST_F(Form1OnScreen, WidgetsFollowTheLayoutInPixels)

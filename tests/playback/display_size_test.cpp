@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
+#include <QRect>
 #include <QStringList>
 
 #include "playback/display_size.h"
 #include "platform/platform_error.h"
 #include "support/fakes.h"
+#include "support/qt_print.h"
 
 namespace {
 
@@ -38,7 +43,10 @@ private:
 /// Reports its size but refuses every new one.
 class SizeRefusingPlayer : public FakeMediaPlayer {
 public:
-    void setDisplaySize(DisplaySize) override { throw PlatformError(QStringLiteral("size refused")); }
+    void setDisplaySize(DisplaySize) override
+    {
+        throw PlatformError(QStringLiteral("size refused"));
+    }
 };
 
 const QStringList kUncheckAll{"uncheck:1", "uncheck:2", "uncheck:3", "uncheck:4"};
@@ -198,5 +206,46 @@ TEST_F(DisplaySizeFixture, RefusedDefaultSizeAtFullScreenKeepsTheWindow)
     EXPECT_EQ(refusing.size, 3);
     EXPECT_EQ(unloads, 0);
 }
+
+// The logo standing in for a picture: the 319 x 152 logo in rooms around its size.
+struct StandInCase {
+    const char *name;
+    QSize image;
+    QRect room;
+    QRect place;
+};
+
+void PrintTo(const StandInCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StandInPlace : public testing::TestWithParam<StandInCase> {};
+
+TEST_P(StandInPlace, CentredWholeInItsAspectAndNeverEnlarged)
+{
+    const StandInCase &c = GetParam();
+    const QRect place = standInPlace(c.image, c.room);
+    EXPECT_EQ(place, c.place);
+    if (place.isEmpty())
+        return;
+    EXPECT_TRUE(c.room.contains(place));
+    // The aspect kept to within a pixel of rounding.
+    EXPECT_NEAR(double(place.width()) / place.height(), double(c.image.width()) / c.image.height(),
+                2.0 / place.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, StandInPlace,
+    testing::Values(
+        StandInCase{"ScreenAtItsOwnSize", {319, 152}, {0, 0, 1280, 800}, {480, 324, 319, 152}},
+        StandInCase{"ExactFit", {319, 152}, {0, 0, 319, 152}, {0, 0, 319, 152}},
+        StandInCase{"RoomNotAtTheOrigin", {319, 152}, {10, 20, 419, 252}, {60, 70, 319, 152}},
+        StandInCase{"NarrowScaledByWidth", {319, 152}, {0, 0, 160, 400}, {0, 162, 160, 76}},
+        StandInCase{"LowScaledByHeight", {319, 152}, {0, 0, 640, 76}, {240, 0, 159, 76}},
+        StandInCase{"NoRoom", {319, 152}, {0, 0, 0, 600}, {}},
+        StandInCase{"TooThinToShowAnything", {319, 152}, {0, 0, 1, 600}, {}},
+        StandInCase{"NoImage", {0, 0}, {0, 0, 1280, 800}, {}}),
+    [](const testing::TestParamInfo<StandInCase> &info) { return std::string(info.param.name); });
 
 } // namespace

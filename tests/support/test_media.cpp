@@ -150,7 +150,19 @@ QString TestMediaFolder::make(const QString &ext, const QString &baseName, doubl
             make(QStringLiteral("mp3"), baseName + QStringLiteral("_item"), seconds);
         return makePlaylist(name, {QFileInfo(item).fileName()});
     }
+    return encode(ext, baseName, seconds, pictureSize, {});
+}
 
+QString TestMediaFolder::makeTagged(const QString &ext, const QString &baseName, double seconds,
+                                    const QStringList &tags)
+{
+    return encode(ext, baseName, seconds, QSize(176, 144), tags);
+}
+
+QString TestMediaFolder::encode(const QString &ext, const QString &baseName, double seconds,
+                                QSize pictureSize, const QStringList &tags)
+{
+    const QString name = baseName + QLatin1Char('.') + ext;
     for (const Recipe &r : recipes()) {
         if (ext != QLatin1String(r.ext))
             continue;
@@ -170,6 +182,8 @@ QString TestMediaFolder::make(const QString &ext, const QString &baseName, doubl
                 << "lavfi"
                 << "-i"
                 << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(duration);
+        for (const QString &tag : tags)
+            args << "-metadata" << tag;
         args << r.codecs << "-t" << duration << filePath(name);
         QProcess ffmpeg;
         ffmpeg.setProcessChannelMode(QProcess::MergedChannels);

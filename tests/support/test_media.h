@@ -31,6 +31,10 @@ public:
     /// pictureSize. Throws std::runtime_error when the encoder fails.
     QString make(const QString &ext, const QString &baseName = QStringLiteral("clip"),
                  double seconds = 0.4, QSize pictureSize = QSize(176, 144));
+    /// The same as make() for a sound-only type, with the file's own tags ("title=...",
+    /// "artist=...", as ffmpeg writes them for the type: ID3v2 in MP3, comments in FLAC).
+    QString makeTagged(const QString &ext, const QString &baseName, double seconds,
+                       const QStringList &tags);
     /// Writes a playlist file `name` (its type from the extension: .asx/.wax or .ram)
     /// listing items as given: plain names are relative to the folder.
     QString makePlaylist(const QString &name, const QStringList &items);
@@ -51,5 +55,8 @@ public:
     static QByteArray levelAuFile(qint16 level, int frames, int rate);
 
 private:
+    QString encode(const QString &ext, const QString &baseName, double seconds, QSize pictureSize,
+                   const QStringList &tags);
+
     QTemporaryDir m_dir;
 };

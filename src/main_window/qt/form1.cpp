@@ -165,6 +165,8 @@ void Form1::createControls()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAccessibleName(QStringLiteral("Korvel のロゴ"));
     Picture1->setPixmap(QPixmap(QStringLiteral(":/korvel/logo.jpg")));
+    // Full screen hides the logo with the rest of the window: the player shows it instead.
+    MediaPlayer1->setStandInImage(Picture1->pixmap(), Picture1->accessibleName());
     // The video is a native window; the logo must be one too to stay above it.
     Picture1->setAttribute(Qt::WA_NativeWindow);
     Picture1->raise();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/twips.h"
+#include "playback/qt/video_area.h"
 
 namespace {
 // Both edges are rounded, so that neighbouring controls that share an edge in twips share
@@ -31,6 +32,7 @@ QtForm1Layout::QtForm1Layout(const Form1LayoutWidgets &widgets) : m_w(widgets)
 {
     if (auto *logo = qobject_cast<QLabel *>(m_w.Picture1))
         m_logo = logo->pixmap();
+    m_w.MediaPlayer1->showStandIn(m_layout.logoShown());
 }
 
 bool QtForm1Layout::outerSizeChanged() const
@@ -81,6 +83,8 @@ void QtForm1Layout::placeLogo()
 
 void QtForm1Layout::applyVisibility()
 {
+    // One rule for the logo in the window and for the player's stand-in at full screen.
+    m_w.MediaPlayer1->showStandIn(m_layout.logoShown());
     if (m_fullScreen)
         return;
     m_w.MediaPlayer1->setVisible(m_layout.MediaPlayer1.isVisible());

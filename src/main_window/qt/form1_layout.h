@@ -10,13 +10,14 @@
 
 class QMainWindow;
 class QWidget;
+class VideoArea;
 
 /// The widgets whose places the layout decides, and those that full screen hides.
 struct Form1LayoutWidgets {
     QMainWindow *Form1 = nullptr;
     QWidget *List1 = nullptr;
     QWidget *Label1 = nullptr;
-    QWidget *MediaPlayer1 = nullptr;
+    VideoArea *MediaPlayer1 = nullptr;
     QWidget *Text1 = nullptr;
     QWidget *Picture1 = nullptr;
     QWidget *Toolbar1 = nullptr;
@@ -46,7 +47,8 @@ public:
 
     /// The player's full-screen presentation: the window covers its screen with only the
     /// player in it. The player widget stays where it is in the widget tree, so that its
-    /// native video window is never recreated.
+    /// native video window is never recreated; the logo stays behind, hidden, and the player
+    /// shows its own stand-in by the logo's rule.
     void setFullScreen(bool fullScreen);
 
 private:

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRect>
 #include <QWidget>
 
 namespace {
@@ -13,7 +14,7 @@ constexpr std::chrono::milliseconds kPointerPoll{100};
 
 FullScreenControls::FullScreenControls(QWidget *owner, QWidget *picture, QWidget *strip,
                                        QBoxLayout *layout, std::chrono::milliseconds idle)
-    : QObject(owner), m_owner(owner), m_picture(picture), m_strip(strip), m_layout(layout)
+    : QObject(owner), m_picture(picture), m_strip(strip), m_layout(layout)
 {
     m_idle.setSingleShot(true);
     m_idle.setInterval(idle);
@@ -46,8 +47,11 @@ void FullScreenControls::place()
 {
     if (!m_overlay)
         return;
+    // Over the bottom of the picture: whatever stays below it (the line naming what plays,
+    // when there is no picture) stays in view.
+    const QRect picture = m_picture->geometry();
     const int height = m_strip->sizeHint().height();
-    m_strip->setGeometry(0, m_owner->height() - height, m_owner->width(), height);
+    m_strip->setGeometry(picture.left(), picture.bottom() + 1 - height, picture.width(), height);
 }
 
 void FullScreenControls::reveal(bool pointer)

@@ -27,13 +27,12 @@ public:
     void reveal(bool pointer);
     /// The pointer is at global (a move over the picture): only a new place counts.
     void pointerAt(const QPoint &global);
-    /// Puts the strip over the bottom of the owner.
+    /// Puts the strip over the bottom of the picture.
     void place();
 
 private:
     void hideIdle();
 
-    QWidget *m_owner;
     QWidget *m_picture;
     QWidget *m_strip;
     QBoxLayout *m_layout;

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "playback/display_size.h"
 #include "playback/player.h"
 #include "playback/qt/player_control_strip.h"
 #include "playback/qt/player_info_line.h"
@@ -60,6 +61,19 @@ VideoArea::VideoArea(Player &player, const Options &options, QWidget *parent)
     m_layout->addWidget(m_info);
     m_layout->addWidget(m_strip);
     m_controls = new FullScreenControls(this, m_picture, m_strip, m_layout, options.controlsIdle);
+
+    // Over the picture, not in it: the engine's own window inside the picture may still be
+    // there when a sound-only file follows a video, and only a sibling window lies above it.
+    m_standIn = new QLabel(this);
+    m_standIn->setObjectName(QStringLiteral("standIn"));
+    m_standIn->setScaledContents(true);
+    m_standIn->setMouseTracking(true);
+    m_standIn->installEventFilter(this);
+    if (options.nativeVideo) {
+        m_standIn->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        m_standIn->setAttribute(Qt::WA_NativeWindow);
+    }
+    m_standIn->hide();
     if (parent)
         parent->installEventFilter(this);
 
@@ -81,8 +95,9 @@ VideoArea::VideoArea(Player &player, const Options &options, QWidget *parent)
     connect(&player, &Player::controlsUsed, this, [this] { m_controls->reveal(false); });
     connect(&player, &Player::fullScreenChanged, this, [this](bool fullScreen) {
         // Full screen is the picture alone, with the strip over it while the pointer moves.
+        m_fullScreen = fullScreen;
         m_controls->setOverlay(fullScreen);
-        m_info->setHidden(fullScreen);
+        showFullScreenParts();
     });
     m_strip->setVolume(player.volume());
     m_strip->setMuted(player.isMuted());
@@ -112,6 +127,45 @@ QString VideoArea::areaMessage() const
     return m_message->isVisible() ? m_message->text() : QString();
 }
 
+void VideoArea::setStandInImage(const QPixmap &image, const QString &accessibleName)
+{
+    m_standInImage = image;
+    m_standIn->setPixmap(image);
+    m_standIn->setAccessibleName(accessibleName);
+    showFullScreenParts();
+}
+
+void VideoArea::showStandIn(bool shown)
+{
+    if (shown == m_standInWanted)
+        return;
+    m_standInWanted = shown;
+    showFullScreenParts();
+}
+
+void VideoArea::showFullScreenParts()
+{
+    // Without a picture the screen would be black: the stand-in and the line naming what
+    // plays are shown instead. The line takes its room from the picture, and the strip at
+    // full screen lies over the picture's bottom, so the line stays readable under it.
+    const bool standIn = m_fullScreen && m_standInWanted && !m_standInImage.isNull();
+    m_info->setVisible(!m_fullScreen || standIn);
+    if (standIn) {
+        m_layout->activate();
+        placeStandIn();
+        m_standIn->show();
+        m_standIn->stackUnder(m_strip);
+    } else {
+        m_standIn->hide();
+    }
+}
+
+void VideoArea::placeStandIn()
+{
+    if (!m_standInImage.isNull())
+        m_standIn->setGeometry(standInPlace(m_standInImage.size(), m_picture->geometry()));
+}
+
 void VideoArea::showMessage(const QString &text)
 {
     m_message->setText(text);
@@ -129,12 +183,17 @@ bool VideoArea::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         fitToVisiblePart();
-    if (watched == m_picture) {
+    if (watched == m_picture && event->type() == QEvent::Resize) {
+        // The engine draws in device pixels.
+        m_player.setViewSize(m_picture->size() * m_picture->devicePixelRatio());
+        if (m_controls) {
+            placeStandIn();
+            m_controls->place();
+        }
+    }
+    // The stand-in lies over the picture and answers the pointer as the picture does.
+    if (m_controls && (watched == m_picture || watched == m_standIn)) {
         switch (event->type()) {
-        case QEvent::Resize:
-            // The engine draws in device pixels.
-            m_player.setViewSize(m_picture->size() * m_picture->devicePixelRatio());
-            break;
         case QEvent::MouseMove:
             m_controls->pointerAt(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             break;

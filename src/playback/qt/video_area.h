@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "playback/qt/full_screen_controls.h"
@@ -13,9 +14,11 @@ class PlayerControlStrip;
 class PlayerInfoLine;
 
 /// The player's area `MediaPlayer1`: the picture, the line naming what plays, the control
-/// strip, and at full screen the strip over the picture with the pointer hidden. It shows
-/// what the Player says and passes the user's requests to it; the engine draws into the
-/// native window it hands over.
+/// strip, and at full screen the strip over the picture with the pointer hidden. At full
+/// screen with nothing of its own to show (a sound-only file, or nothing loaded) it shows a
+/// stand-in image centred and keeps the line naming what plays. It shows what the Player
+/// says and passes the user's requests to it; the engine draws into the native window it
+/// hands over.
 class VideoArea : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +40,13 @@ public:
     /// The message shown over the picture; empty when none.
     QString areaMessage() const;
 
+    /// The image shown at full screen in place of a picture (the window's logo), and what a
+    /// screen reader calls it.
+    void setStandInImage(const QPixmap &image, const QString &accessibleName);
+    /// Whether the stand-in is to be shown: the window decides it by the rule its own logo
+    /// follows (no picture and no message); the area shows it only at full screen.
+    void showStandIn(bool shown);
+
 signals:
     /// The picture was double-clicked (the window switches full screen on and off with it).
     void pictureDoubleClicked();
@@ -50,6 +60,8 @@ private:
     void showMessage(const QString &text);
     void fitToVisiblePart();
     void showPlayState();
+    void showFullScreenParts();
+    void placeStandIn();
 
     Player &m_player;
     const Options m_options;
@@ -58,5 +70,9 @@ private:
     PlayerInfoLine *m_info;
     PlayerControlStrip *m_strip;
     QVBoxLayout *m_layout;
-    FullScreenControls *m_controls;
+    FullScreenControls *m_controls = nullptr;
+    QLabel *m_standIn = nullptr;
+    QPixmap m_standInImage;
+    bool m_fullScreen = false;
+    bool m_standInWanted = false;
 };
