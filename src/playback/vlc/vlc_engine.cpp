@@ -18,6 +18,7 @@
 #include "playback/qt/http_reader.h"
 #include "playback/vlc/engine_log.h"
 #include "playback/vlc/vlc_engine_options.h"
+#include "playback/vlc/vlc_engine_warmup.h"
 
 namespace {
 
@@ -211,6 +212,9 @@ void VlcEngine::prepare()
         m_options.engineInstance ? m_options.engineInstance(args) : sharedVlcInstance(args);
     if (!m_instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
+    // Only behind a real window, as the engine is made ahead only there.
+    if (videoOutput)
+        warmUpVlcEngine(m_instance, this);
     VlcPlayerPtr made(libvlc_media_player_new(m_instance.get()));
     if (!made)
         throw PlatformError(QStringLiteral("the media engine could not make a player"));
