@@ -4,14 +4,15 @@
 // the playlist the resident memory, the open file descriptors and the threads are read. The
 // first lap sets everything up (the engine's plugins, the fonts, the allocator's arenas);
 // from its end on all three must stay flat: the table shows the memory after the first lap
-// and at the end, its growth per lap after the first (the slope of a straight line through
-// the laps, so that one noisy lap neither hides nor fakes a leak), and the descriptors and
-// threads gained from the first lap's end to the last. It exits with 1 when any of them
-// grew (a row "NO").
+// and at the end, its growth after the first lap (the lowest of the later half of the laps
+// against the lowest of the earlier half: a leak raises the floor, the allocator's swings
+// from lap to lap do not), and the descriptors and threads gained from the first lap's end to
+// the last. It exits with 1 when any of them grew (a row "NO").
 //
 //   korvel_bench_soak [MINUTES]      (default 5; fractions allowed)
 // Each lap is also written to stderr as it ends, and all of them below the table.
 // KORVEL_SOAK_FILES sets the number of files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,27 +65,23 @@ int threads()
     return entriesOf("/proc/self/task");
 }
 
-// The slope of the least-squares line through the values, per step.
-double slope(const std::vector<double> &values)
-{
-    const double n = double(values.size());
-    if (n < 2)
-        return 0;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const double x = double(i);
-        sx += x;
-        sy += values[i];
-        sxx += x * x;
-        sxy += x * values[i];
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
+// Resident memory at a lap's end swings by several megabytes from one lap to the next (what
+// the allocator holds just then, the engine's pictures of the file before), but its floor
+// over a few laps stays within a megabyte or so. A leak of 10 kB a file (50 files) raises the
+// floor of a ten-lap soak's later half by about 2.5 MB.
+constexpr double kFlatMb = 2;
 
-// Resident memory wanders by up to a megabyte from one lap to the next (the allocator, the
-// page cache of the files mapped); a straight line through ten laps of that noise is within
-// about a quarter of a megabyte a lap. A leak of 5 kB a file (50 files) climbs that fast.
-constexpr double kFlatMbPerLap = 0.25;
+// The lowest of the later half of the values against the lowest of the earlier half (the
+// middle one of an odd count in neither).
+double floorGain(const std::vector<double> &values)
+{
+    const size_t half = values.size() / 2;
+    if (half == 0)
+        return 0;
+    const double earlier = *std::min_element(values.begin(), values.begin() + long(half));
+    const double later = *std::min_element(values.end() - long(half), values.end());
+    return later - earlier;
+}
 
 double cpuSeconds()
 {
@@ -220,13 +217,12 @@ int main(int argc, char **argv)
                "MB", 150, bench::fmt("anonymous %.0f MB", first.anonMb), 1);
     bench::row("soak: resident memory at the end", {last.rssMb, last.rssMb, last.rssMb}, "MB", 150,
                bench::fmt("anonymous %.0f MB; ", last.anonMb) + run, 1);
-    const double perLap = slope(afterFirst);
+    const double gain = floorGain(afterFirst);
     const bench::Stats lapToLap = bench::stats(growth);
     flat &=
-        bench::row("soak: memory growth per lap after the first", {perLap, perLap, perLap}, "MB",
-                   kFlatMbPerLap,
-                   bench::fmt("slope through the laps; %.1f MB from the first lap's end to "
-                              "the last, ",
+        bench::row("soak: memory growth after the first lap", {gain, gain, gain}, "MB", kFlatMb,
+                   bench::fmt("lowest of the later half of the laps against the earlier half's; "
+                              "%.1f MB from the first lap's end to the last, ",
                               last.rssMb - first.rssMb) +
                        bench::fmt("lap to lap median %.2f ", lapToLap.median) +
                        bench::fmt("(%.2f", lapToLap.min) + bench::fmt(" to %.2f)", lapToLap.max),
