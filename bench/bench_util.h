@@ -47,8 +47,8 @@ inline double procStatusMb(int pid, const std::string &field)
 }
 
 /// Prints one row of the benchmark table: figure, median, min, max, unit, goal, whether the
-/// median meets it, and a remark (comparisons measured in the same run).
-inline void row(const std::string &figure, const Stats &s, const char *unit, double goal,
+/// median meets it, and a remark (comparisons measured in the same run). Returns whether met.
+inline bool row(const std::string &figure, const Stats &s, const char *unit, double goal,
                 const std::string &remark, int runs)
 {
     const char *fmt = s.median >= 100 ? "%.0f" : s.median >= 10 ? "%.1f" : "%.2f";
@@ -61,6 +61,7 @@ inline void row(const std::string &figure, const Stats &s, const char *unit, dou
                 num(s.median).c_str(), num(s.min).c_str(), num(s.max).c_str(), unit, goal,
                 s.median <= goal ? "yes" : "NO", runs, remark.c_str());
     std::fflush(stdout);
+    return s.median <= goal;
 }
 
 inline std::string fmt(const char *format, double v)

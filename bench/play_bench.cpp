@@ -1,8 +1,8 @@
 // What playing costs, measured as a user meets it: the real program (files added through
 // its file dialog, started by a double-click) against the bare engine (libVLC and one X
 // window, the same engine options and outputs) and mpv with its plain X11 output, taken in
-// turn within each run on the same private PulseAudio server. For a 192 kb/s stereo MP3 and a
-// 640x360 MPEG-1 video with sound:
+// turn within each run on the same private PulseAudio server. For a 192 kb/s stereo MP3, a
+// 640x360 MPEG-1 video with sound and a 1280x720 H.264 video with AAC sound:
 //   - CPU time per second of playback and resident memory while playing (and idle, before);
 //   - the start: from the double-click to the first sound the sink takes (MP3) and to the
 //     first picture on the screen (video);
@@ -283,7 +283,30 @@ bool makeMedia(const QString &dir, int seconds)
                    "-i", "sine=frequency=660:sample_rate=44100:duration=3", "-c:v", "mpeg1video",
                    "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
                    dir + "/short a.mpg"}) &&
-           QFile::copy(dir + "/short a.mpg", dir + "/short b.mpg");
+           QFile::copy(dir + "/short a.mpg", dir + "/short b.mpg") &&
+           ffmpeg({"-f",
+                   "lavfi",
+                   "-i",
+                   "testsrc2=size=1280x720:rate=30:duration=" + s,
+                   "-f",
+                   "lavfi",
+                   "-i",
+                   "sine=frequency=660:sample_rate=44100:duration=" + s,
+                   "-c:v",
+                   "libx264",
+                   "-preset",
+                   "fast",
+                   "-b:v",
+                   "3000k",
+                   "-pix_fmt",
+                   "yuv420p",
+                   "-c:a",
+                   "aac",
+                   "-b:a",
+                   "128k",
+                   "-ac",
+                   "2",
+                   dir + "/clip720.mp4"});
 }
 
 struct Figures {
@@ -343,7 +366,10 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
             return false;
         for (int i = 0; i < 500 && access(c.ipc.c_str(), F_OK) != 0; ++i)
             usleep(10000);
+        // mpv's window takes the video's own size, at the screen's corner.
         area = QRect(0, 0, 640, 360);
+        if (file.endsWith(QLatin1String("720.mp4")))
+            area = QRect(0, 0, 1280, 720);
     }
     QThread::msleep(1000);
     f.idleRss.push_back(bench::procStatusMb(c.pid, "VmRSS"));
@@ -490,13 +516,16 @@ int main(int argc, char **argv)
     setup.env = {"PULSE_SERVER=" + sound.address().toStdString()};
     Recorder rec(root + "/sink.pcm");
 
-    const QString mp3 = root + "/tone.mp3", mpg = root + "/clip.mpg";
+    const std::map<std::string, QString> files = {{"mp3", root + "/tone.mp3"},
+                                                  {"video", root + "/clip.mpg"},
+                                                  {"video720", root + "/clip720.mp4"}};
+    const std::vector<std::string> kinds = {"mp3", "video", "video720"};
     std::map<std::string, Figures> fig;
     std::vector<double> videoGaps, soundToVideo;
     for (int run = 0; run < runs; ++run) {
-        for (bool video : {false, true}) {
-            const QString &file = video ? mpg : mp3;
-            const std::string kind = video ? "video" : "mp3";
+        for (const std::string &kind : kinds) {
+            const QString &file = files.at(kind);
+            const bool video = kind != "mp3";
             measure(setup, rec, Player::Korvel, file, video, fig["korvel " + kind]);
             measure(setup, rec, Player::Bare, file, video, fig["bare " + kind]);
             if (setup.haveMpv)
@@ -523,9 +552,11 @@ int main(int argc, char **argv)
             s += ", mpv --vo=x11 " + bench::fmt(format, med("mpv " + kind, what));
         return s;
     };
-    for (const std::string kind : {"mp3", "video"}) {
-        const bool video = kind == "video";
-        const std::string what = video ? "video 640x360" : "MP3";
+    for (const std::string &kind : kinds) {
+        const bool video = kind != "mp3";
+        const std::string what = kind == "mp3"     ? "MP3"
+                                 : kind == "video" ? "video 640x360"
+                                                   : "video 1280x720 H.264";
         const Figures &k = fig["korvel " + kind];
         const double idle = bench::stats(k.idleRss).median;
         double cpuGoal = med("bare " + kind, &Figures::cpu) * 1.1;
@@ -536,17 +567,28 @@ int main(int argc, char **argv)
         }
         bench::row(what + ": CPU per second of playback", bench::stats(k.cpu), "ms", cpuGoal,
                    beside(kind, &Figures::cpu, "%.1f ms") + "; " + cpuNote, int(k.cpu.size()));
-        const double rssGoal = idle + (video ? 60 : 15);
+        // Beside mpv, a video's memory is held to mpv's and 5 MB; without it, to the idle
+        // program's and what a video's pictures take.
+        double rssGoal = idle + (video ? 60 : 15);
+        std::string rssNote = video ? ", goal idle + 60" : ", goal idle + 15";
+        if (video && setup.haveMpv) {
+            rssGoal = med("mpv " + kind, &Figures::rss) + 5;
+            rssNote = ", goal mpv's + 5";
+        }
         bench::row(what + ": resident memory while playing", bench::stats(k.rss), "MB", rssGoal,
                    beside(kind, &Figures::rss, "%.0f MB") + "; idle before " +
-                       bench::fmt("%.0f MB", idle) +
-                       (video ? ", goal idle + 60" : ", goal idle + 15"),
+                       bench::fmt("%.0f MB", idle) + rssNote,
                    int(k.rss.size()));
+        double startGoal = video ? 250 : 150;
+        std::string startNote = " (from their play command)";
+        if (setup.haveMpv) {
+            startGoal = med("mpv " + kind, &Figures::start);
+            startNote += "; goal mpv's";
+        }
         bench::row(
             what + (video ? ": double-click to first picture" : ": double-click to first sound"),
-            bench::stats(k.start), "ms", video ? 250 : 150,
-            beside(kind, &Figures::start, "%.0f ms") + " (from their play command)",
-            int(k.start.size()));
+            bench::stats(k.start), "ms", startGoal,
+            beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
     }
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
                "ms", 250, "two 3 s MPEG-1 files", int(videoGaps.size()));

@@ -1,13 +1,18 @@
 // Endless play for minutes on end: the real program (started as korvel starts) plays a
 // playlist of 50 short files of mixed types again and again on a PulseAudio server of its own
 // (a null sink paced by the clock), added and started as the user does. After every lap of
-// the playlist the resident memory and the open file descriptors are read; the table shows
-// the memory after the first lap and at the end, the growth per lap after the first, and the
-// descriptors at the start and the end.
+// the playlist the resident memory, the open file descriptors and the threads are read. The
+// first lap sets everything up (the engine's plugins, the fonts, the allocator's arenas);
+// from its end on all three must stay flat: the table shows the memory after the first lap
+// and at the end, its growth after the first lap (the lowest of the later half of the laps
+// against the lowest of the earlier half: a leak raises the floor, the allocator's swings
+// from lap to lap do not), and the descriptors and threads gained from the first lap's end to
+// the last. It exits with 1 when any of them grew (a row "NO").
 //
 //   korvel_bench_soak [MINUTES]      (default 5; fractions allowed)
 // Each lap is also written to stderr as it ends, and all of them below the table.
 // KORVEL_SOAK_FILES sets the number of files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,16 +43,44 @@
 
 namespace {
 
-int openFds()
+// Entries of a folder of /proc/self, not counting "." and "..".
+int entriesOf(const char *folder)
 {
     int n = 0;
-    if (DIR *d = opendir("/proc/self/fd")) {
+    if (DIR *d = opendir(folder)) {
         while (dirent *e = readdir(d))
             n += e->d_name[0] != '.';
         closedir(d);
-        --n; // the listing's own
     }
     return n;
+}
+
+int openFds()
+{
+    return entriesOf("/proc/self/fd") - 1; // the listing's own
+}
+
+int threads()
+{
+    return entriesOf("/proc/self/task");
+}
+
+// Resident memory at a lap's end swings by several megabytes from one lap to the next (what
+// the allocator holds just then, the engine's pictures of the file before), but its floor
+// over a few laps stays within a megabyte or so. A leak of 10 kB a file (50 files) raises the
+// floor of a ten-lap soak's later half by about 2.5 MB.
+constexpr double kFlatMb = 2;
+
+// The lowest of the later half of the values against the lowest of the earlier half (the
+// middle one of an odd count in neither).
+double floorGain(const std::vector<double> &values)
+{
+    const size_t half = values.size() / 2;
+    if (half == 0)
+        return 0;
+    const double earlier = *std::min_element(values.begin(), values.begin() + long(half));
+    const double later = *std::min_element(values.end() - long(half), values.end());
+    return later - earlier;
 }
 
 double cpuSeconds()
@@ -63,6 +96,7 @@ struct Sample {
     double rssMb;
     double anonMb;
     int fds;
+    int threads;
 };
 
 // Every listed type, each file a little over half a second long: about a minute a lap.
@@ -122,7 +156,7 @@ int main(int argc, char **argv)
                 return;
             const Sample s{sinceStart.isValid() ? sinceStart.elapsed() / 1000.0 : 0,
                            bench::procStatusMb(0, "VmRSS"), bench::procStatusMb(0, "RssAnon"),
-                           openFds()};
+                           openFds(), threads()};
             if (!sinceStart.isValid()) {
                 sinceStart.start();
                 cpuAtStart = cpuSeconds();
@@ -130,8 +164,9 @@ int main(int argc, char **argv)
             laps.push_back(s);
             if (laps.size() > 1)
                 std::fprintf(stderr,
-                             "lap %zu: %6.1f s, resident %6.1f MB (anonymous %6.1f), %d fds\n",
-                             laps.size() - 1, s.seconds, s.rssMb, s.anonMb, s.fds);
+                             "lap %zu: %6.1f s, resident %6.1f MB (anonymous %6.1f), %d fds, "
+                             "%d threads\n",
+                             laps.size() - 1, s.seconds, s.rssMb, s.anonMb, s.fds, s.threads);
             if (s.seconds >= minutes * 60) {
                 cpuAtEnd = cpuSeconds();
                 wallAtEnd = s.seconds;
@@ -165,9 +200,11 @@ int main(int argc, char **argv)
                     lapCount, minutes);
         return 1;
     }
-    std::vector<double> growth;
+    std::vector<double> growth, afterFirst;
     for (int i = 2; i <= lapCount; ++i)
         growth.push_back(laps[size_t(i)].rssMb - laps[size_t(i) - 1].rssMb);
+    for (int i = 1; i <= lapCount; ++i)
+        afterFirst.push_back(laps[size_t(i)].rssMb);
     const Sample &first = laps[1];
     const Sample &last = laps.back();
     const std::string run =
@@ -175,26 +212,40 @@ int main(int argc, char **argv)
         bench::fmt(" in %.0f s", wallAtEnd) +
         bench::fmt(", CPU %.0f%% of a core", 100 * (cpuAtEnd - cpuAtStart) / wallAtEnd) +
         bench::fmt(", %.0f ends", played) + bench::fmt(" (%.0f failed)", failed);
+    bool flat = true;
     bench::row("soak: resident memory after the first lap", {first.rssMb, first.rssMb, first.rssMb},
                "MB", 150, bench::fmt("anonymous %.0f MB", first.anonMb), 1);
     bench::row("soak: resident memory at the end", {last.rssMb, last.rssMb, last.rssMb}, "MB", 150,
                bench::fmt("anonymous %.0f MB; ", last.anonMb) + run, 1);
-    bench::row("soak: memory growth per lap after the first", bench::stats(growth), "MB", 1,
-               bench::fmt("%.1f MB from the first lap's end to the last", last.rssMb - first.rssMb),
-               int(growth.size()));
-    bench::row("soak: open file descriptors gained, start to end",
-               {double(last.fds - laps[0].fds), double(last.fds - laps[0].fds),
-                double(last.fds - laps[0].fds)},
-               "fds", 0,
-               bench::fmt("%.0f at the first start, ", laps[0].fds) +
-                   bench::fmt("%.0f after the first lap, ", first.fds) +
-                   bench::fmt("%.0f at the end", last.fds),
-               1);
+    const double gain = floorGain(afterFirst);
+    const bench::Stats lapToLap = bench::stats(growth);
+    flat &=
+        bench::row("soak: memory growth after the first lap", {gain, gain, gain}, "MB", kFlatMb,
+                   bench::fmt("lowest of the later half of the laps against the earlier half's; "
+                              "%.1f MB from the first lap's end to the last, ",
+                              last.rssMb - first.rssMb) +
+                       bench::fmt("lap to lap median %.2f ", lapToLap.median) +
+                       bench::fmt("(%.2f", lapToLap.min) + bench::fmt(" to %.2f)", lapToLap.max),
+                   int(growth.size()));
+    const double fdsGained = last.fds - first.fds;
+    flat &= bench::row("soak: open file descriptors gained after the first lap",
+                       {fdsGained, fdsGained, fdsGained}, "fds", 0,
+                       bench::fmt("%.0f at the first start, ", laps[0].fds) +
+                           bench::fmt("%.0f after the first lap, ", first.fds) +
+                           bench::fmt("%.0f at the end", last.fds),
+                       1);
+    const double threadsGained = last.threads - first.threads;
+    flat &= bench::row("soak: threads gained after the first lap",
+                       {threadsGained, threadsGained, threadsGained}, "threads", 0,
+                       bench::fmt("%.0f at the first start, ", laps[0].threads) +
+                           bench::fmt("%.0f after the first lap, ", first.threads) +
+                           bench::fmt("%.0f at the end", last.threads),
+                       1);
     // Over time, below the table.
-    std::printf("\nsoak, resident memory and descriptors at each lap's end:");
+    std::printf("\nsoak, resident memory, descriptors and threads at each lap's end:");
     for (size_t i = 1; i < laps.size(); ++i)
-        std::printf("%s lap %zu (%.0f s) %.1f MB %d fds", i > 1 ? ";" : "", i, laps[i].seconds,
-                    laps[i].rssMb, laps[i].fds);
+        std::printf("%s lap %zu (%.0f s) %.1f MB %d fds %d threads", i > 1 ? ";" : "", i,
+                    laps[i].seconds, laps[i].rssMb, laps[i].fds, laps[i].threads);
     std::printf("\n");
-    return 0;
+    return flat ? 0 : 1;
 }

@@ -105,6 +105,32 @@ bool eventually(const std::function<bool()> &holds)
     return waitUntil(holds, 4000);
 }
 
+// Whether the engine's readers of an MP3 and of an MPEG program stream are loaded: plug-ins
+// it loads the first time it opens a file of that kind.
+bool fileReadersLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mapped = maps.readAll();
+    return mapped.contains("libes_plugin.so") && mapped.contains("libps_plugin.so");
+}
+
+// First in this file, while the process has opened no file yet: the engine, made while the
+// window sits idle, opens a tiny file of each common kind itself, so that the user's first
+// file does not wait for dozens of plug-ins to load.
+TEST_F(VideoWindow, WhileTheWindowSitsIdleTheEngineLoadsItsFileReaders)
+{
+    if (fileReadersLoaded())
+        GTEST_SKIP() << "a file was opened before this test";
+    VlcPlayerAssembly parts({});
+    VideoArea &view = *parts.area();
+    view.resize(320, 280);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(QTest::qWaitFor(fileReadersLoaded, kTimeoutMs));
+}
+
 TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
 {
     VlcPlayerAssembly parts({});

@@ -17,6 +17,7 @@
 #include "playback/qt/http_reader.h"
 #include "playback/vlc/engine_log.h"
 #include "playback/vlc/vlc_engine_options.h"
+#include "playback/vlc/vlc_engine_warmup.h"
 #include "playback/vlc/vlc_network_source.h"
 
 namespace {
@@ -227,8 +228,11 @@ void VlcEngine::prepare()
         m_options.engineInstance ? m_options.engineInstance(args) : sharedVlcInstance(args);
     if (!m_instance)
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
-    if (videoOutput)
+    if (videoOutput) {
         m_videoWindows = std::make_unique<VlcVideoWindows>(window);
+        // Only behind a real window, as the engine is made ahead only there.
+        warmUpVlcEngine(m_instance, this);
+    }
     if (!player()) {
         m_instance.reset();
         throw PlatformError(QStringLiteral("the media engine could not make a player"));

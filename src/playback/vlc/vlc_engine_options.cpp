@@ -51,8 +51,15 @@ std::vector<QByteArray> vlcEngineOptions(bool headless, bool videoOutput)
     // The engine's own sound output is chosen per item, never at start: making a player
     // opens its output at once, and a sound server that has stopped would hold the UI
     // thread there for half a minute.
-    std::vector<QByteArray> args = {"--quiet", "--no-video-title-show", "--no-snapshot-preview",
-                                    "--no-metadata-network-access", "--aout=adummy"};
+    // No Lua: its scripts only read web pages behind network addresses (which the engine
+    // never sees: Korvel reads http itself), yet each file opened loads it and tries every
+    // script on the file first.
+    std::vector<QByteArray> args = {"--quiet",
+                                    "--no-video-title-show",
+                                    "--no-snapshot-preview",
+                                    "--no-metadata-network-access",
+                                    "--aout=adummy",
+                                    "--no-lua"};
     if (headless) {
         // Nothing is shown: probing graphics hardware would only cost time and print noise.
         args.emplace_back("--avcodec-hw=none");
@@ -69,6 +76,11 @@ std::vector<QByteArray> vlcEngineOptions(bool headless, bool videoOutput)
         args.emplace_back("--gl=none");
         args.emplace_back("--gles2=none");
         args.emplace_back("--avcodec-hw=none");
+        // One decoding thread. Each further thread decodes a picture of its own ahead and
+        // holds a copy of the decoder's state and two more pictures: for 720p H.264 about
+        // 25 MB more while it plays. One core decodes a 720p H.264 picture in about 3 ms, a
+        // tenth of the time it has at 30 pictures a second.
+        args.emplace_back("--avcodec-threads=1");
     }
     const QByteArray soundFont = soundFontOption();
     if (!soundFont.isEmpty())
