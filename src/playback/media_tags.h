@@ -54,9 +54,9 @@ inline constexpr qsizetype kTagArtistLimit = 16;
 /// cut short gives what its bytes still hold.
 MediaTags readTags(QByteArrayView file);
 
-/// Text of an ID3v2 frame in its "Latin-1" encoding. Japanese taggers wrote Shift_JIS there:
-/// bytes that are valid Shift_JIS with a double-byte character, and could not be Latin-1
-/// text, are read as Shift_JIS; anything else as Latin-1.
+/// Text of an ID3v2 frame in its "Latin-1" encoding, and of an ID3v1 tag. Japanese taggers
+/// wrote Shift_JIS there: bytes that are valid Shift_JIS with a double-byte character, and
+/// could not be Latin-1 text, are read as Shift_JIS; anything else as Latin-1.
 QString latin1OrShiftJis(QByteArrayView bytes);
 
 /// What the tags name the file as: "title — artist", the title alone without an artist;
@@ -65,8 +65,7 @@ QString taggedName(const MediaTags &tags);
 
 /// The tags of the local file at path (a path as kept by the playlist), read as readTags()
 /// reads them, seeking to what it needs and reading at most kTagFileReadLimit bytes; empty
-/// when it cannot be read. Blocks on the file: call it off the
-/// UI thread.
+/// when it cannot be read. Blocks on the file: call it off the UI thread.
 MediaTags readFileTags(const QString &path);
 
 /// Reads the tags of the file at path on a worker thread and hands them to done on the UI
