@@ -352,6 +352,24 @@ TEST(MediaTags, AnMp4MoovPastTheLimitIsNotRead)
     EXPECT_TRUE(readTags(big).isEmpty());
 }
 
+namespace {
+QStringList numbers(qsizetype count)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < count; ++i)
+        out << QString::number(i);
+    return out;
+}
+
+QByteArray artistTags(qsizetype count)
+{
+    QByteArray out;
+    for (const QString &name : numbers(count))
+        out += simpleTag("ARTIST", name);
+    return out;
+}
+} // namespace
+
 TEST(MediaTags, SeveralArtistsStayApart)
 {
     const struct {
@@ -369,19 +387,8 @@ TEST(MediaTags, SeveralArtistsStayApart)
          segment(el(0x1254c367, mkvTag(simpleTag("ARTIST", u"Ann"_s) + simpleTag("ARTIST", u" "_s) +
                                        simpleTag("ARTIST", u"Bob"_s)))),
          {u"Ann"_s, u"Bob"_s}},
-        {"many more than are kept", segment(el(0x1254c367, mkvTag([] {
-                                                   QByteArray all;
-                                                   for (int i = 0; i < 100; ++i)
-                                                       all +=
-                                                           simpleTag("ARTIST", QString::number(i));
-                                                   return all;
-                                               }()))),
-         [] {
-             QStringList kept;
-             for (int i = 0; i < kTagArtistLimit; ++i)
-                 kept << QString::number(i);
-             return kept;
-         }()},
+        {"many more than are kept", segment(el(0x1254c367, mkvTag(artistTags(100)))),
+         numbers(kTagArtistLimit)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
