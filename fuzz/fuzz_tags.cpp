@@ -1,4 +1,5 @@
-// A file's first bytes read for its tags: ID3v2 in every version, FLAC and Ogg comments.
+// A file read for its tags: ID3v2 in every version with ID3v1, FLAC and Ogg comments, MP4,
+// Matroska and WebM, ASF.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const MediaTags tags = readTags(bytes);
     checkText(tags.title);
     checkText(tags.artist);
+    // The artists kept apart, bounded, and the line's text is them joined.
+    FUZZ_CHECK(tags.artists.size() <= kTagArtistLimit);
+    for (const QString &artist : tags.artists)
+        checkText(artist);
+    FUZZ_CHECK(tags.artists.isEmpty() == tags.artist.isEmpty());
+    FUZZ_CHECK(tags.artists.join(QStringLiteral(" / ")).startsWith(tags.artist));
     checkText(tags.album);
     // A cover is a piece of the input, and a picture by its own bytes.
     FUZZ_CHECK(tags.cover.size() <= bytes.size());

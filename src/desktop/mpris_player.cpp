@@ -119,8 +119,8 @@ MprisPlayer::Track MprisPlayer::track() const
     Track track{QStringLiteral("/org/korvel/Korvel/Track/%1").arg(m_window.currentEntry()),
                 tags.title.isEmpty() ? displayPath(PathFileName(file)) : tags.title, fileUri(file),
                 m_window.lengthMs() * kMicrosPerMilli};
-    if (!tags.artist.isEmpty())
-        track.artist = QStringList{tags.artist};
+    // Each artist is an entry of its own, as the list is meant to be read.
+    track.artist = tags.artistList();
     track.album = tags.album;
     track.artUrl = m_cover.show(tags.cover, tags.coverType);
     return track;

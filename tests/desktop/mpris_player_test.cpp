@@ -80,6 +80,29 @@ TEST_F(MprisRules, StatusAndMetadataFollowTheLoadedFile)
     EXPECT_EQ(player.track().length, 0);
 }
 
+// Artists a file keeps apart are entries of their own in xesam:artist.
+TEST_F(MprisRules, EachArtistIsAnEntryOfItsOwn)
+{
+    const QString ann = QStringLiteral("山田 花子");
+    const QString bob = QStringLiteral("Bob");
+    const struct {
+        QString joined;
+        QStringList apart;
+        QStringList expected;
+    } cases[] = {
+        {ann + QStringLiteral(" / ") + bob, {ann, bob}, {ann, bob}},
+        {ann + QStringLiteral(" / ") + bob, {}, {ann + QStringLiteral(" / ") + bob}},
+        {{}, {}, {}},
+    };
+    window.playing(QStringLiteral("/m/01.flac"), 1, 1, 1000);
+    for (const auto &c : cases) {
+        window.tagged = {};
+        window.tagged.artist = c.joined;
+        window.tagged.artists = c.apart;
+        EXPECT_EQ(player.track().artist, c.expected) << c.joined.toStdString();
+    }
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat info {};

@@ -2,76 +2,15 @@
 // Japanese text in every encoding taggers used, FLAC and Ogg comments, and damaged tags.
 #include <gtest/gtest.h>
 
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "playback/media_tags.h"
+#include "playback/tag_bytes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QByteArray syncSafe(quint32 v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 3; i >= 0; --i, v >>= 7)
-        b[i] = char(v & 0x7f);
-    return b;
-}
-
-QByteArray be(quint32 v, int bytes)
-{
-    QByteArray b(bytes, '\0');
-    for (int i = bytes - 1; i >= 0; --i, v >>= 8)
-        b[i] = char(v & 0xff);
-    return b;
-}
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i, v >>= 8)
-        b[i] = char(v & 0xff);
-    return b;
-}
-
-QByteArray tag(int major, const QByteArray &frames, quint8 flags = 0, int padding = 16)
-{
-    return "ID3" + QByteArray(1, char(major)) + QByteArray(1, '\0') + QByteArray(1, char(flags)) +
-           syncSafe(quint32(frames.size() + padding)) + frames + QByteArray(padding, '\0');
-}
-
-QByteArray frame22(const char *id, const QByteArray &data)
-{
-    return QByteArray(id) + be(quint32(data.size()), 3) + data;
-}
-
-QByteArray frame23(const char *id, const QByteArray &data, quint8 format = 0)
-{
-    return QByteArray(id) + be(quint32(data.size()), 4) + '\0' + char(format) + data;
-}
-
-QByteArray frame24(const char *id, const QByteArray &data, quint8 format = 0)
-{
-    return QByteArray(id) + syncSafe(quint32(data.size())) + '\0' + char(format) + data;
-}
-
-QByteArray utf16(const QString &s, bool bigEndian, bool bom = true)
-{
-    QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE);
-    QByteArray bytes = encoder(s);
-    if (bom)
-        bytes.prepend(bigEndian ? "\xfe\xff" : "\xff\xfe");
-    return bytes;
-}
-
-QByteArray sjis(const QString &s)
-{
-    return QStringEncoder("Shift_JIS")(s);
-}
-
-// A picture as small as its type's signature needs.
-const QByteArray kJpeg = "\xff\xd8\xff\xe0\x00\x10JFIF\x00\xff\x00\xff\xd9"_ba;
-const QByteArray kPng = "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR"_ba;
+using namespace tag_bytes;
 
 // ID3v2 unsynchronisation: a zero after every 0xFF, so that no byte pair looks like a sync.
 QByteArray unsynchronised(const QByteArray &bytes)
@@ -90,9 +29,6 @@ QByteArray apic(const QByteArray &picture, quint8 kind = 3)
     return QByteArray(1, '\x01') + "image/jpeg" + '\0' + char(kind) + utf16(u"表紙"_s, false) +
            QByteArray(2, '\0') + picture;
 }
-
-const QString kTokyo = QStringLiteral("東京タワー");
-const QString kArtist = QStringLiteral("山田 花子");
 
 struct Case {
     const char *name;
