@@ -23,6 +23,10 @@ constexpr int kManyItems = 1000;
 // ended one's engine threads have finished (and let go of a list's items); half a second
 // leaves room on a busy machine.
 constexpr std::chrono::milliseconds kReleaseDelay{500};
+// A sound server that took the connection but did not answer holds the UI thread for the
+// whole wait of each question: it is not asked again for this long, so that a run of items
+// opened one after another (a list of dead addresses, endless play) is not held each time.
+constexpr qint64 kServerSilenceHeldMs = 10000;
 
 const QString kNoSoundNote = QStringLiteral(
     "音を出せません: 音の出力先が見つからないか、応答しません。\n音声なしで再生します。");
@@ -431,7 +435,14 @@ void Player::chooseSoundOutput()
     } else if (m_engine.streamConnected()) {
         output = SoundOutput::Server;
     } else {
-        switch (m_engine.soundServer()) {
+        const bool stillSilent =
+            m_serverSilentSince.isValid() && m_serverSilentSince.elapsed() < kServerSilenceHeldMs;
+        const SoundServer server = stillSilent ? SoundServer::NotAnswering : m_engine.soundServer();
+        if (server != SoundServer::NotAnswering)
+            m_serverSilentSince.invalidate();
+        else if (!stillSilent)
+            m_serverSilentSince.start();
+        switch (server) {
         case SoundServer::Answers:
             output = SoundOutput::Server;
             break;

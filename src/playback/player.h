@@ -218,6 +218,8 @@ private:
     QString m_note;
     QString m_soundNote;
     bool m_noSoundNoted = false;
+    // Since when the sound server has been taken as not answering; invalid while it answers.
+    QElapsedTimer m_serverSilentSince;
 
     QTimer m_releaseMemory;
     // Declared last so that it goes first and never calls back into a half-destroyed player.

@@ -56,7 +56,11 @@ public:
     }
     void setScale(double s) override { scale = s; }
     QSize videoSize() const override { return picture; }
-    SoundServer soundServer() override { return server; }
+    SoundServer soundServer() override
+    {
+        ++serverAsks;
+        return server;
+    }
     bool hasSoundCard() const override { return card; }
     bool setSoundOutput(SoundOutput o) override
     {
@@ -95,6 +99,7 @@ public:
     double scale = -1;
     QSize picture;
     SoundServer server = SoundServer::Answers;
+    int serverAsks = 0;
     bool card = false;
     bool outputOpens = true;
     std::vector<SoundOutput> outputs;
@@ -369,6 +374,29 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"stuck", false, false, S::NotAnswering, true, true, {O::None}, true},
         OutputCase{"refused", false, false, S::Answers, false, false, {O::Server, O::None}, true}),
     [](const testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PlayerRules, ASoundServerThatDoesNotAnswerIsNotAskedAgainForEachItem)
+{
+    // Each question waits for the server: items opened one after another would each hold
+    // the window that long.
+    engine.server = SoundServer::NotAnswering;
+    const QString clip = file("a.mpg");
+    for (int i = 0; i < 30; ++i)
+        player.setFileName(clip);
+    EXPECT_EQ(engine.serverAsks, 1);
+    EXPECT_EQ(engine.outputs.back(), SoundOutput::None);
+    EXPECT_FALSE(player.soundNote().isEmpty());
+    // One that answers (or is not there at all) is asked each time: a server that comes back
+    // or goes is heard of at the next item.
+    for (SoundServer server : {SoundServer::Answers, SoundServer::Absent}) {
+        FakeMediaEngine answering;
+        answering.server = server;
+        Player fresh(answering, Player::Options{});
+        for (int i = 0; i < 3; ++i)
+            fresh.setFileName(clip);
+        EXPECT_EQ(answering.serverAsks, 3);
+    }
+}
 
 struct EvidenceCase {
     const char *name;
