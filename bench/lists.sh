@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Endless play over playlists too large to play, on demand (not part of bench.sh or the
 # tests): nested network lists (10000 lists of 10000 items from a local http server) and a
-# local list of 250000 addresses (under 4 MiB), each for 75 seconds. Prints the resident memory above idle and
-# the longest hold of the UI thread; the goals are 100 MB and 200 ms.
+# local list of 250000 addresses (under 4 MiB), each for 75 seconds. Prints the resident
+# memory above idle and the longest hold of the UI thread; the goals are 100 MB and 200 ms.
 #   bench/lists.sh [BUILD_DIR] [SECONDS]     (default: build, 75)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
