@@ -168,11 +168,16 @@ namespace {
 // a length that became known, or one that moved by this much is worth telling.
 constexpr qint64 kLengthChange = 1000 * kMicrosPerMilli;
 
-bool sameTrack(const MprisPlayer::Track &a, const MprisPlayer::Track &b)
+// now against told, the track last told. The same track opened again (a reopen, the next lap
+// of endless play) has no length until the engine finds it once more: that is no news, or a
+// track opened over and over would be announced twice for every opening.
+bool sameTrack(const MprisPlayer::Track &now, const MprisPlayer::Track &told)
 {
-    return a.trackId == b.trackId && a.title == b.title && a.url == b.url && a.artist == b.artist &&
-           a.album == b.album && a.artUrl == b.artUrl && (a.length > 0) == (b.length > 0) &&
-           std::abs(a.length - b.length) < kLengthChange;
+    const bool sameLength = now.length <= 0 || ((told.length > 0) &&
+                                                std::abs(now.length - told.length) < kLengthChange);
+    return now.trackId == told.trackId && now.title == told.title && now.url == told.url &&
+           now.artist == told.artist && now.album == told.album && now.artUrl == told.artUrl &&
+           sameLength;
 }
 } // namespace
 

@@ -12,7 +12,7 @@ EntryPlayer::EntryPlayer(EntryEnginePort &engine, QObject *parent)
 {}
 
 EntryPlayer::EntryPlayer(EntryEnginePort &engine, const Limits &limits, QObject *parent)
-    : QObject(parent), m_engine(engine), m_limits(limits)
+    : QObject(parent), m_engine(engine), m_limits(limits), m_verdicts(limits.rememberedVerdicts)
 {
     m_tailWait.setSingleShot(true);
     m_answerWait.setSingleShot(true);
@@ -95,13 +95,19 @@ void EntryPlayer::startEntry()
         failLater(problem);
         return;
     }
+    const MediaAddress file{MediaAddress::Kind::Local, m_fileName};
+    // A list refused before and unchanged since is refused again without being read.
+    if (const MediaProblem known = m_verdicts.verdict(ListVerdicts::identityOf(file));
+        known != MediaProblem::None) {
+        failLater(known);
+        return;
+    }
     try {
         m_engine.prepare();
     } catch (const PlatformError &) {
         failLater(MediaProblem::EngineUnavailable);
         return;
     }
-    const MediaAddress file{MediaAddress::Kind::Local, m_fileName};
     // A playlist that lists the file itself plays it only once.
     m_seen.insert(keyOf(file));
     m_state = State::Running;
@@ -120,6 +126,7 @@ bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
     m_timeMs = startAtMs;
     m_pictureHeldOver = m_picture;
     m_current = item;
+    m_currentIdentity = ListVerdicts::identityOf(item);
     ++m_opened;
     m_route = routeFor(item);
     m_state = State::Running;
@@ -176,6 +183,17 @@ bool EntryPlayer::openNextItem()
                 continue;
             }
         }
+        // A nested list refused before and unchanged since: its verdict stands unread.
+        if (const MediaProblem known = m_verdicts.verdict(ListVerdicts::identityOf(next.item));
+            known != MediaProblem::None) {
+            if (known == MediaProblem::TooManyItems) {
+                m_tooMany = true;
+                break;
+            }
+            if (!itemFailed(known))
+                break;
+            continue;
+        }
         if (m_opened >= m_limits.maxItems) {
             m_tooMany = true;
             break;
@@ -215,6 +233,22 @@ void EntryPlayer::queueListed(const ItemEnd &end)
     m_pending.insert(m_pending.begin(), items.begin(), items.end());
 }
 
+// Keeps what the item ended as where reading it again would only end the same way: a list
+// that lists more than one entry may open, and a local playlist file the engine could make
+// nothing of. A network item that failed may answer next time, and is tried again.
+void EntryPlayer::rememberVerdict(MediaProblem failure, const ItemEnd &end)
+{
+    if (end.listedTotal > m_limits.maxItems) {
+        m_verdicts.remember(m_currentIdentity, MediaProblem::TooManyItems);
+        return;
+    }
+    const bool unreadable =
+        end.listedTotal == 0 &&
+        (failure == MediaProblem::Undecodable || (failure == MediaProblem::None && m_streams == 0));
+    if (unreadable && m_current.kind == MediaAddress::Kind::Local && isPlaylistFile(m_current.text))
+        m_verdicts.remember(m_currentIdentity, MediaProblem::Undecodable);
+}
+
 bool EntryPlayer::itemFailed(MediaProblem problem)
 {
     m_lastProblem = problem;
@@ -232,6 +266,7 @@ void EntryPlayer::itemFinished(MediaProblem failure, const ItemEnd &end)
         m_pictureHeldOver = false;
         setPicture(false);
     }
+    rememberVerdict(failure, end);
     if (end.listedTotal > 0) {
         // A playlist file ends at once, having listed its items: play them in its place.
         queueListed(end);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "playback/media_engine_port.h"
+#include "playback/list_verdicts.h"
 #include "playback/media_file_check.h"
 
 /// The engine as one entry drives it: the part of MediaEnginePort that opens and stops items.
@@ -52,6 +53,9 @@ public:
         /// How long an item that started may go without its clock moving (a stream that
         /// sends nothing more, a file the engine is stuck in) before it is passed over.
         std::chrono::milliseconds stallWait{15000};
+        /// Playlists refused or unreadable whose verdict is kept, so that endless play does
+        /// not read them again on every lap while they are unchanged.
+        int rememberedVerdicts = 256;
     };
 
     explicit EntryPlayer(EntryEnginePort &engine, QObject *parent = nullptr);
@@ -125,6 +129,7 @@ private:
     /// An item could not be played for problem; false once too many in a row failed.
     bool itemFailed(MediaProblem problem);
     void itemFinished(MediaProblem failure, const ItemEnd &end);
+    void rememberVerdict(MediaProblem failure, const ItemEnd &end);
     void entryFinished();
     void failLater(MediaProblem problem);
     void reportFailure(MediaProblem problem);
@@ -136,6 +141,7 @@ private:
 
     EntryEnginePort &m_engine;
     const Limits m_limits;
+    ListVerdicts m_verdicts;
 
     State m_state = State::Empty;
     QString m_fileName;
@@ -167,6 +173,7 @@ private:
 
     // Per item.
     MediaAddress m_current;
+    QString m_currentIdentity; // what it was when opened (ListVerdicts::identityOf)
     int m_depth = 0;
     int m_streams = 0;
     int m_videoStreams = 0;

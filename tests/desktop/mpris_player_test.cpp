@@ -271,6 +271,25 @@ TEST_F(MprisRules, RefreshNamesWhatChangedOnce)
     EXPECT_TRUE(player.refresh().isEmpty());
 }
 
+TEST_F(MprisRules, ATrackOpenedOverAndOverIsNotAnnouncedForEachOpening)
+{
+    // Each reopen of the same item (and each lap of endless play over one entry) has it
+    // without a length until the engine tells it again.
+    window.playing(QStringLiteral("/m/a.mp3"), 1, 1, 0);
+    EXPECT_TRUE(player.refresh().contains(QStringLiteral("Metadata")));
+    window.length = 3000;
+    EXPECT_EQ(player.refresh(), QStringList{"Metadata"});
+    for (int i = 0; i < 100; ++i) {
+        window.length = i % 2 == 0 ? 0 : 3000;
+        EXPECT_TRUE(player.refresh().isEmpty()) << i;
+    }
+    // Another track is told, with or without its length.
+    window.playing(QStringLiteral("/m/b.mp3"), 2, 2, 0);
+    EXPECT_TRUE(player.refresh().contains(QStringLiteral("Metadata")));
+    window.length = 5000;
+    EXPECT_EQ(player.refresh(), QStringList{"Metadata"});
+}
+
 // Which addresses are taken is the rule of every way in (outside_items_test); OpenUri hands
 // the address on as it came and answers with what the window refused.
 TEST_F(MprisRules, OpenUriHandsTheAddressToTheWindowAndReturnsWhatItRefused)

@@ -543,6 +543,22 @@ TEST_F(PlayerRules, AnItemThatShowedNothingIsLookedAtOnceMoreBeforeItFails)
     EXPECT_FALSE(end.message.isEmpty());
 }
 
+TEST_F(PlayerRules, EndsReportedOverAndOverForOneItemEndItOnce)
+{
+    // The engine may report an end many times for one item that showed nothing (a stream it
+    // cannot peek into): it is looked at once more, and ends once.
+    QSignalSpy ends(&player, &Player::ended);
+    playing(QStringLiteral("a.mp3"));
+    for (int i = 0; i < 50; ++i) {
+        engine.listener->onLengthKnown(i % 2 == 0 ? 0 : 3000);
+        engine.listener->onEnded();
+    }
+    ASSERT_TRUE(ends.wait(scaled(2000)));
+    QTest::qWait(400); // longer than the second look
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_EQ(ends.at(0).at(0).value<EntryEnd>().problem, MediaProblem::NothingDecoded);
+}
+
 TEST_F(PlayerRules, AnEndCarriesWhyTheFileCouldNotBePlayed)
 {
     QSignalSpy ends(&player, &Player::ended);
