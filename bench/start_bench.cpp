@@ -153,16 +153,23 @@ int main(int argc, char **argv)
         fCold.push_back(runOnce(floor, false).startMs);
     }
 
+    // Start-up is judged against the empty window of the same run (a busy machine slows both
+    // alike): within half as long again. Memory is not noisy and has a fixed goal.
+    constexpr double kStartGoalRatio = 1.5;
+    constexpr double kIdleGoalMb = 36;
+    auto goal = [](const std::vector<double> &floor) {
+        return kStartGoalRatio * bench::stats(floor).median;
+    };
     auto ratio = [](const std::vector<double> &a, const std::vector<double> &b, const char *unit) {
         const bench::Stats sa = bench::stats(a), sb = bench::stats(b);
         return "empty Qt window " + bench::fmt("%.1f ", sb.median) + unit + ", korvel " +
                bench::fmt("%.2fx", sa.median / sb.median) + " of it";
     };
-    bench::row("warm start to first painted window", bench::stats(kWarm), "ms", 60,
-               ratio(kWarm, fWarm, "ms"), runs);
-    bench::row("cold start to first painted window", bench::stats(kCold), "ms", 200,
-               ratio(kCold, fCold, "ms") + "; " + how, runs);
-    bench::row("idle resident memory, window shown", bench::stats(kRss), "MB", 40,
-               ratio(kRss, fRss, "MB") + " (VmRSS)", runs);
+    bench::row("warm start to first painted window", bench::stats(kWarm), "ms", goal(fWarm),
+               ratio(kWarm, fWarm, "ms") + "; goal 1.5x of it", runs);
+    bench::row("cold start to first painted window", bench::stats(kCold), "ms", goal(fCold),
+               ratio(kCold, fCold, "ms") + "; goal 1.5x of it; " + how, runs);
+    bench::row("idle resident memory, window shown", bench::stats(kRss), "MB", kIdleGoalMb,
+               ratio(kRss, fRss, "MB") + " (VmRSS, MiB)", runs);
     return 0;
 }

@@ -40,10 +40,17 @@ MPEG-TS and VOB video and FLAC, Vorbis, Opus, M4A, AAC, WAV and WavPack
 sound.")
 # The shared libraries come from dpkg-shlibdeps; what the program loads at run time without
 # linking it is named here: the engine's plug-ins and its plug-in cache tool, a General
-# MIDI sound font, a Japanese font, Qt's Japanese translation and Qt's platform plug-ins.
+# MIDI sound font, a Japanese font, Qt's Japanese translation and Qt's platform plug-ins,
+# and FFmpeg's libraries of the major versions it was built with (loaded at the first file
+# they decode).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(korvel_ffmpeg_packages "")
+foreach(library avformat avcodec swresample avutil)
+    string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${library}_VERSION}")
+    string(APPEND korvel_ffmpeg_packages "lib${library}${major}, ")
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libvlc-bin, vlc-plugin-base, vlc-plugin-video-output, vlc-plugin-fluidsynth, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
+    "${korvel_ffmpeg_packages}libvlc-bin, vlc-plugin-base, vlc-plugin-video-output, vlc-plugin-fluidsynth, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
 # The 音量調整 command opens a stand-alone mixer and names pavucontrol when it finds none.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol | pavucontrol-qt")
 set(CPACK_STRIP_FILES ON)

@@ -37,4 +37,7 @@ public:
     virtual void setDisplaySize(DisplaySize size) = 0;
     /// The display size in force: FullScreen exactly while full screen is in force.
     virtual DisplaySize displaySize() const = 0;
+    /// The playlist has a file to play: a player may get its engine ready now, so that the
+    /// first play does not wait for it. Never throws; nothing by default.
+    virtual void warmUp() {}
 };

@@ -110,19 +110,24 @@ Player::Player(MediaEnginePort &engine, const Options &options, QObject *parent)
     connect(m_entry.get(), &EntryPlayer::endOfStream, this, &Player::entryEnded);
     connect(m_entry.get(), &EntryPlayer::pictureChanged, this, &Player::pictureChanged);
     connect(m_entry.get(), &EntryPlayer::messageChanged, this, &Player::messageChanged);
-    if (options.warmUp) {
-        QTimer::singleShot(*options.warmUp, this, [this] {
-            try {
-                m_engine.prepare();
-            } catch (const PlatformError &) {
-                // Said when a file is played: the entry tries again then.
-                return;
-            }
-            // The first file to the engine's own output then knows where its sound goes.
-            if (!m_options.silent)
-                m_engine.askSoundServer();
-        });
-    }
+}
+
+void Player::warmUp()
+{
+    if (!m_options.warmUp || m_warmUpAsked)
+        return;
+    m_warmUpAsked = true;
+    QTimer::singleShot(0, this, [this] {
+        try {
+            m_engine.prepare();
+        } catch (const PlatformError &) {
+            // Said when a file is played: the entry tries again then.
+            return;
+        }
+        // The first file to the engine's own output then knows where its sound goes.
+        if (!m_options.silent)
+            m_engine.askSoundServer();
+    });
 }
 
 Player::~Player()

@@ -54,9 +54,10 @@ public:
         bool silent = false;
         /// How far one entry may reach (items, nesting, network wait).
         EntryPlayer::Limits limits = {};
-        /// Makes the engine this long after the player, so that the first file the user picks
-        /// starts without waiting for it. Unset: when the first file is played.
-        std::optional<std::chrono::milliseconds> warmUp;
+        /// Makes the engine when warmUp is called (once the playlist has a file), so that the
+        /// first file the user picks starts without waiting for it. Off: when the first file
+        /// is played.
+        bool warmUp = false;
         /// How often the sound server is asked again while an item plays silent for want
         /// of it.
         std::chrono::milliseconds soundRetry = kSoundRetry;
@@ -75,6 +76,9 @@ public:
     void close() override;
     void setDisplaySize(DisplaySize size) override;
     DisplaySize displaySize() const override { return m_displaySize; }
+    /// With Options::warmUp, makes the engine once, after the event that asks (the list the
+    /// file joined is shown first); a failure is left for the first play to report.
+    void warmUp() override;
     /// The room the picture has, in pixels: a size at which the picture would not fit shows
     /// it whole instead, as large as fits.
     void setViewSize(const QSize &size);
@@ -209,6 +213,7 @@ private:
     QSize m_videoSize;
     int m_volume = kMaxVolume;
     bool m_muted = false;
+    bool m_warmUpAsked = false;
 
     // Every item opened and every stop gets a new number; reports of an earlier one do
     // nothing, and a pause belongs to the item it was made in.

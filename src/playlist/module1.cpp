@@ -41,6 +41,9 @@ bool Module1::ListAddFile(const QString &path)
     strFiles[static_cast<size_t>(lngFileCount + 1)] = path;
     ++lngFileCount;
     ListRefresh();
+    // An idle window without files keeps no engine: it is made once there is something to play.
+    if (lngFileCount == 1)
+        m_mediaPlayer1.warmUp();
     return true;
 }
 

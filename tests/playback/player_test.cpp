@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 class FakeMediaEngine : public MediaEnginePort {
 public:
     void setListener(MediaEngineListener *l) override { listener = l; }
-    void prepare() override {}
+    void prepare() override { ++prepares; }
     bool open(const MediaAddress &item, SoundRoute route, bool, qint64 startAtMs) override
     {
         opened << item.text;
@@ -82,6 +82,7 @@ public:
     }
 
     MediaEngineListener *listener = nullptr;
+    int prepares = 0;
     QStringList opened;
     std::vector<SoundRoute> routes;
     std::vector<qint64> startsAt;
@@ -190,6 +191,24 @@ TEST_F(PlayerRules, PlayPauseStartsAStoppedFileThroughThePlayCommandAndPausesAny
     player.stop();
     player.playPause(start);
     EXPECT_EQ(starts, 2);
+}
+
+TEST(PlayerWarmUp, TheEngineIsMadeOnceAfterTheAskingEventAndOnlyWhenThePlayerWarmsUp)
+{
+    for (const bool warms : {false, true}) {
+        SCOPED_TRACE(warms);
+        FakeMediaEngine engine;
+        Player::Options options;
+        options.warmUp = warms;
+        Player player(engine, options);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(engine.prepares, 0) << "nothing is made before a file joins the playlist";
+        player.warmUp();
+        player.warmUp();
+        EXPECT_EQ(engine.prepares, 0) << "the event that asked ends first";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(engine.prepares, warms ? 1 : 0);
+    }
 }
 
 struct KeyCase {

@@ -158,6 +158,18 @@ TEST_P(PathFileNameCases, GivesTheFileNamePart)
 INSTANTIATE_TEST_SUITE_P(Cases, PathFileNameCases, testing::ValuesIn(kNameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(PlaylistStore, TheFirstEntryOfAnEmptyPlaylistGetsThePlayerReady)
+{
+    PlaylistFixture f;
+    EXPECT_EQ(f.player.warmUps, 0) << "an empty playlist needs no engine";
+    f.add({"/m/a.mpg", "/m/b.mp3"});
+    EXPECT_EQ(f.player.warmUps, 1);
+    f.module1.remAll();
+    f.add({"/m/c.avi"});
+    EXPECT_EQ(f.player.warmUps, 2) << "asked again; the player makes its engine only once";
+    EXPECT_TRUE(f.player.calls.isEmpty()) << "getting ready plays nothing";
+}
+
 TEST(PlaylistStore, AppendsAndRemovalsLeaveNowIndexOnItsSlot)
 {
     PlaylistFixture f;

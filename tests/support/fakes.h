@@ -42,6 +42,7 @@ class FakeMediaPlayer : public MediaPlayerPort {
 public:
     QStringList calls; // "set:<path>", "play", "stop", "close", "size:<n>"
     int size = 0;
+    int warmUps = 0; // not in calls: asked ahead of any play, by the playlist's first entry
     bool failSetFile = false;
     bool failPlay = false;
     bool failSize = false;
@@ -60,6 +61,7 @@ public:
     }
     void stop() override { calls << QStringLiteral("stop"); }
     void close() override { calls << QStringLiteral("close"); }
+    void warmUp() override { ++warmUps; }
     void setDisplaySize(DisplaySize asked) override
     {
         const int newSize = static_cast<int>(asked);

@@ -1,14 +1,17 @@
 #include "main_window/qt/korvel_app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -73,6 +76,47 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(nullptr);
     std::_Exit(status);
 }
+
+/// Runs work once, after the window's first paint has gone to the screen (the backing store
+/// is flushed in the pass that paints, before any queued call), or after kLatest when no
+/// paint comes (a window started minimised), so that what can wait does not hold up the
+/// first sight of the window.
+class AfterFirstPaint : public QObject {
+public:
+    static constexpr std::chrono::milliseconds kLatest{2000};
+
+    AfterFirstPaint(QWidget *window, std::function<void()> work)
+        : QObject(window), m_window(window), m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kLatest, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] { run(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        if (!m_work)
+            return;
+        m_window->removeEventFilter(this);
+        const std::function<void()> work = std::move(m_work);
+        m_work = nullptr;
+        work();
+    }
+
+    QWidget *m_window;
+    std::function<void()> m_work;
+    bool m_queued = false;
+};
 } // namespace
 
 int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &beforeShow,
@@ -123,9 +167,12 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
             TerminalMessage().showMessage(refusedText(items.refused.size(), items.refused));
         paths = items.paths;
     }
-    ApplicationService application(QDBusConnection::sessionBus());
-    if (!command.paths.isEmpty() && application.anotherWindowServes()) {
-        if (application.handOver(paths))
+    // Only a start with files asks the bus before its window: they may belong to a window
+    // that is open already. A start without files joins the bus once its window is drawn.
+    std::unique_ptr<ApplicationService> application;
+    if (!command.paths.isEmpty()) {
+        application = std::make_unique<ApplicationService>(QDBusConnection::sessionBus());
+        if (application->anotherWindowServes() && application->handOver(paths))
             return 0;
     }
 
@@ -137,11 +184,22 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
     Form1 form1;
-    application.serve(form1);
-    MprisService mpris(form1, QDBusConnection::sessionBus());
-    mpris.registerOnBus();
-    QObject::connect(&form1, &Form1::playbackChanged, &mpris, &MprisService::refresh);
-    QObject::connect(&form1, &Form1::seeked, &mpris, &MprisService::announceSeek);
+    // A start with files took the name above: it serves at once, so that files handed to it
+    // before the first paint reach the window.
+    if (application)
+        application->serve(form1);
+    std::unique_ptr<MprisService> mpris;
+    // Made before beforeShow's watchers, so that theirs see the first paint first.
+    new AfterFirstPaint(&form1, [&application, &mpris, &form1] {
+        if (!application) {
+            application = std::make_unique<ApplicationService>(QDBusConnection::sessionBus());
+            application->serve(form1);
+        }
+        mpris = std::make_unique<MprisService>(form1, QDBusConnection::sessionBus());
+        mpris->registerOnBus();
+        QObject::connect(&form1, &Form1::playbackChanged, mpris.get(), &MprisService::refresh);
+        QObject::connect(&form1, &Form1::seeked, mpris.get(), &MprisService::announceSeek);
+    });
     if (beforeShow)
         beforeShow(&form1);
     form1.show();
@@ -152,7 +210,8 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
     const int status = QApplication::exec();
     if (end == KorvelEnd::Process) {
         // The one thing of ours left outside the process: the cover shown to the desktop.
-        mpris.player().removeCover();
+        if (mpris)
+            mpris->player().removeCover();
         endProcess(status);
     }
     return status;

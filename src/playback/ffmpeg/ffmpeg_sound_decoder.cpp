@@ -4,12 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "playback/ffmpeg/ffmpeg_libraries.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/intreadwrite.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -18,20 +16,26 @@ namespace {
 // bad frame in a long file plays on, a file of noise ends soon.
 constexpr int kMaxBadPackets = 50;
 
+// Loaded before the first decoder opens its file (decode checks); every call after that finds it.
+const FfmpegLibraries &ff()
+{
+    return *ffmpegLibraries();
+}
+
 struct FormatClose {
-    void operator()(AVFormatContext *f) const { avformat_close_input(&f); }
+    void operator()(AVFormatContext *f) const { ff().avformat_close_input(&f); }
 };
 struct CodecFree {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext *c) const { ff().avcodec_free_context(&c); }
 };
 struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
+    void operator()(AVPacket *p) const { ff().av_packet_free(&p); }
 };
 struct FrameFree {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
+    void operator()(AVFrame *f) const { ff().av_frame_free(&f); }
 };
 struct SwrFree {
-    void operator()(SwrContext *s) const { swr_free(&s); }
+    void operator()(SwrContext *s) const { ff().swr_free(&s); }
 };
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatClose>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
@@ -113,14 +117,17 @@ void FfmpegSoundDecoder::run()
 
 FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
 {
-    AVFormatContext *opening = avformat_alloc_context();
+    // Loaded here, on the decoder's thread, the first time: never on the caller's.
+    if (!ffmpegLibraries())
+        return Outcome::Failed;
+    AVFormatContext *opening = ff().avformat_alloc_context();
     if (!opening)
         return Outcome::Failed;
     opening->interrupt_callback = {&FfmpegSoundDecoder::interrupted, this};
-    if (avformat_open_input(&opening, m_path.constData(), nullptr, nullptr) < 0)
+    if (ff().avformat_open_input(&opening, m_path.constData(), nullptr, nullptr) < 0)
         return Outcome::Failed; // freed by avformat_open_input
     FormatPtr format(opening);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+    if (ff().avformat_find_stream_info(format.get(), nullptr) < 0)
         return Outcome::Failed;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVStream *s = format->streams[i];
@@ -129,7 +136,7 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
             return Outcome::Picture;
     }
     const AVCodec *codec = nullptr;
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const int index = ff().av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec)
         return Outcome::Failed;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -137,12 +144,12 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
             format->streams[i]->discard = AVDISCARD_ALL;
     }
     AVStream *stream = format->streams[index];
-    CodecPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+    CodecPtr decoder(ff().avcodec_alloc_context3(codec));
+    if (!decoder || ff().avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return Outcome::Failed;
     decoder->pkt_timebase = stream->time_base;
     // The decoder trims what the file marks as padding (AV_CODEC_FLAG2_SKIP_MANUAL stays off).
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+    if (ff().avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return Outcome::Failed;
 
     const qint64 length = format->duration > 0 ? qint64(format->duration * 1000 / AV_TIME_BASE) : 0;
@@ -151,8 +158,8 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
     if (m_reports.opened)
         m_reports.opened(length, m_seekable);
 
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(ff().av_packet_alloc());
+    FramePtr frame(ff().av_frame_alloc());
     if (!packet || !frame)
         return Outcome::Failed;
     SwrPtr resampler;
@@ -195,20 +202,21 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
     // Converts one decoded frame (null: what the resampler still holds).
     auto convert = [&](const AVFrame *f) {
         if (f && (!resampler || f->sample_rate != inRate || f->format != inFormat ||
-                  av_channel_layout_compare(&f->ch_layout, &inLayout) != 0)) {
+                  ff().av_channel_layout_compare(&f->ch_layout, &inLayout) != 0)) {
             SwrContext *made = nullptr;
-            if (swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_S16, GaplessAudio::kRate,
-                                    const_cast<AVChannelLayout *>(&f->ch_layout),
-                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0 ||
-                swr_init(made) < 0) {
-                swr_free(&made);
+            if (ff().swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_S16, GaplessAudio::kRate,
+                                         const_cast<AVChannelLayout *>(&f->ch_layout),
+                                         AVSampleFormat(f->format), f->sample_rate, 0,
+                                         nullptr) < 0 ||
+                ff().swr_init(made) < 0) {
+                ff().swr_free(&made);
                 return false;
             }
             resampler.reset(made);
             inRate = f->sample_rate;
             inFormat = f->format;
-            av_channel_layout_uninit(&inLayout);
-            if (av_channel_layout_copy(&inLayout, &f->ch_layout) < 0)
+            ff().av_channel_layout_uninit(&inLayout);
+            if (ff().av_channel_layout_copy(&inLayout, &f->ch_layout) < 0)
                 return false;
         }
         if (!resampler)
@@ -218,7 +226,7 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
         const int64_t at = f ? timeOf(f) : AV_NOPTS_VALUE;
         if (at != AV_NOPTS_VALUE && endsAt != AV_NOPTS_VALUE) {
             const int64_t left =
-                av_rescale_q(endsAt - at, stream->time_base, AVRational{1, f->sample_rate});
+                ff().av_rescale_q(endsAt - at, stream->time_base, AVRational{1, f->sample_rate});
             if (left <= 0)
                 return true;
             in = int(std::min<int64_t>(in, left));
@@ -228,13 +236,14 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
         std::vector<const uint8_t *> from;
         if (at != AV_NOPTS_VALUE && skipUntil != AV_NOPTS_VALUE) {
             const int64_t early =
-                av_rescale_q(skipUntil - at, stream->time_base, AVRational{1, f->sample_rate});
+                ff().av_rescale_q(skipUntil - at, stream->time_base, AVRational{1, f->sample_rate});
             if (early >= in)
                 return true;
             if (early > 0) {
                 const auto format = AVSampleFormat(f->format);
-                const int planes = av_sample_fmt_is_planar(format) ? f->ch_layout.nb_channels : 1;
-                const int step = av_get_bytes_per_sample(format) *
+                const int planes =
+                    ff().av_sample_fmt_is_planar(format) ? f->ch_layout.nb_channels : 1;
+                const int step = ff().av_get_bytes_per_sample(format) *
                                  (planes == 1 ? f->ch_layout.nb_channels : 1) * int(early);
                 for (int p = 0; p < planes; ++p)
                     from.push_back(f->extended_data[p] + step);
@@ -243,13 +252,13 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
             }
             skipUntil = AV_NOPTS_VALUE;
         }
-        const int room = swr_get_out_samples(resampler.get(), in);
+        const int room = ff().swr_get_out_samples(resampler.get(), in);
         if (room < 0)
             return false;
         out.resize(size_t(room) * GaplessAudio::kChannels + GaplessAudio::kChannels);
         uint8_t *to = reinterpret_cast<uint8_t *>(out.data());
-        const int made =
-            swr_convert(resampler.get(), &to, room + 1, const_cast<const uint8_t **>(data), in);
+        const int made = ff().swr_convert(resampler.get(), &to, room + 1,
+                                          const_cast<const uint8_t **>(data), in);
         if (made < 0)
             return false;
         hand(made);
@@ -258,13 +267,13 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
     // Takes every frame the decoder has ready; false on a failure.
     auto receive = [&]() {
         for (;;) {
-            const int r = avcodec_receive_frame(decoder.get(), frame.get());
+            const int r = ff().avcodec_receive_frame(decoder.get(), frame.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
                 return true;
             if (r < 0)
                 return false;
             const bool converted = convert(frame.get());
-            av_frame_unref(frame.get());
+            ff().av_frame_unref(frame.get());
             if (!converted)
                 return false;
             if (m_abort)
@@ -288,10 +297,10 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
             // The file's times may start elsewhere than at zero.
             const int64_t ts = target * (AV_TIME_BASE / 1000) +
                                (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0);
-            avformat_seek_file(format.get(), -1, INT64_MIN, ts, ts, 0);
-            avcodec_flush_buffers(decoder.get());
+            ff().avformat_seek_file(format.get(), -1, INT64_MIN, ts, ts, 0);
+            ff().avcodec_flush_buffers(decoder.get());
             resampler.reset();
-            skipUntil = av_rescale_q(ts, AV_TIME_BASE_Q, stream->time_base);
+            skipUntil = ff().av_rescale_q(ts, AV_TIME_BASE_Q, stream->time_base);
             // What the old place pushed after the seek was asked goes too; before the first
             // frame the stream still holds the last file's end, which stays.
             if (!firstSeek)
@@ -313,9 +322,9 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
             outcome = Outcome::Ended;
             break;
         }
-        const int read = av_read_frame(format.get(), packet.get());
+        const int read = ff().av_read_frame(format.get(), packet.get());
         if (read == AVERROR_EOF) {
-            avcodec_send_packet(decoder.get(), nullptr);
+            ff().avcodec_send_packet(decoder.get(), nullptr);
             if (!receive() || !convert(nullptr)) {
                 outcome = Outcome::Failed;
                 break;
@@ -328,7 +337,7 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
             break;
         }
         if (packet->stream_index != index) {
-            av_packet_unref(packet.get());
+            ff().av_packet_unref(packet.get());
             continue;
         }
         if (vorbis) {
@@ -336,15 +345,16 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
             if (firstPacket && packet->pts != AV_NOPTS_VALUE && packet->pts <= start)
                 unheardLead = packet->duration;
             size_t size = 0;
-            uint8_t *skip = av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            uint8_t *skip =
+                ff().av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
             if (skip && size >= 8 && unheardLead > 0) {
                 const int64_t end = AV_RL32(skip + 4);
                 AV_WL32(skip + 4, uint32_t(std::max<int64_t>(end - unheardLead, 0)));
             }
         }
         firstPacket = false;
-        const int sent = avcodec_send_packet(decoder.get(), packet.get());
-        av_packet_unref(packet.get());
+        const int sent = ff().avcodec_send_packet(decoder.get(), packet.get());
+        ff().av_packet_unref(packet.get());
         if (sent == AVERROR_INVALIDDATA) {
             if (++badPackets > kMaxBadPackets) {
                 outcome = Outcome::Failed;
@@ -358,6 +368,6 @@ FfmpegSoundDecoder::Outcome FfmpegSoundDecoder::decode()
         }
         badPackets = 0;
     }
-    av_channel_layout_uninit(&inLayout);
+    ff().av_channel_layout_uninit(&inLayout);
     return outcome;
 }

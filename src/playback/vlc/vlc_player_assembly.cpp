@@ -4,13 +4,6 @@
 
 #include "playback/player.h"
 
-namespace {
-// The engine is made this long after the window appears, once it has been drawn, so that the
-// first file the user picks starts without making it first (tens of milliseconds) or asking
-// the sound server whether it answers.
-constexpr std::chrono::milliseconds kWarmUpDelay{300};
-} // namespace
-
 VlcPlayerAssembly::VlcPlayerAssembly(const Options &options, QWidget *parent)
 {
     // Video is drawn into a native X window: on X11 only (XWayland on a Wayland desktop).
@@ -32,8 +25,11 @@ VlcPlayerAssembly::VlcPlayerAssembly(const Options &options, QWidget *parent)
     Player::Options rules;
     rules.silent = options.headless;
     rules.limits = options.limits;
-    if (nativeVideo)
-        rules.warmUp = kWarmUpDelay;
+    // The engine is made once the playlist has a file, so that the file the user then picks
+    // starts without making it first (tens of milliseconds) or asking the sound server whether
+    // it answers; an idle window without files holds neither (libVLC, its plug-in cache, the
+    // MIDI synthesiser's libraries, the sound server's connection: megabytes).
+    rules.warmUp = nativeVideo;
     m_player = std::make_unique<Player>(*m_engine, rules);
 
     m_area = new VideoArea(*m_player, {nativeVideo, options.controlsIdle}, parent);
