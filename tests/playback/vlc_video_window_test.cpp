@@ -116,9 +116,9 @@ bool fileReadersLoaded()
     return mapped.contains("libes_plugin.so") && mapped.contains("libps_plugin.so");
 }
 
-// First in this file, while the process has opened no file yet: the engine, made while the
-// window sits idle, opens a tiny file of each common kind itself, so that the user's first
-// file does not wait for dozens of plug-ins to load.
+// First in this file, while the process has opened no file yet: the engine, made once the
+// playlist has a file, opens a tiny file of each common kind itself while the window sits
+// idle, so that the file the user then picks does not wait for dozens of plug-ins to load.
 TEST_F(VideoWindow, WhileTheWindowSitsIdleTheEngineLoadsItsFileReaders)
 {
     if (fileReadersLoaded())
@@ -128,6 +128,7 @@ TEST_F(VideoWindow, WhileTheWindowSitsIdleTheEngineLoadsItsFileReaders)
     view.resize(320, 280);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    parts.player().warmUp(); // as the playlist does at its first file
     EXPECT_TRUE(QTest::qWaitFor(fileReadersLoaded, kTimeoutMs));
 }
 
@@ -296,7 +297,8 @@ TEST_F(VideoWindow, WithoutDirectRenderingAVideoLoadsNoSoftwareOpenGL)
     EXPECT_EQ(ends.at(0).at(0).toInt(), 0);
 }
 
-// The engine is made while the window sits idle, once: the first file does not wait for it.
+// The engine is made once the playlist has a file, before it is played, and only once: the
+// first file does not wait for it.
 TEST_F(VideoWindow, TheEngineIsReadyBeforeTheFirstFile)
 {
     int made = 0;
@@ -311,6 +313,10 @@ TEST_F(VideoWindow, TheEngineIsReadyBeforeTheFirstFile)
     view.resize(320, 280);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(100);
+    EXPECT_EQ(made, 0) << "made before the playlist had a file";
+    player.warmUp(); // as the playlist does at its first file
+    player.warmUp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return made == 1; }, kTimeoutMs));
     QSignalSpy ends(&player, &Player::endOfStream);
     player.setFileName(media.make("mpg", "film", 1.0));
