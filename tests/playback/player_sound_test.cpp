@@ -1,0 +1,183 @@
+// The player's sound rules with a fake engine: which output the engine's own sound goes to, the
+// note when there is none, and the sound coming back with its server.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTest>
+#include <QUrl>
+#include "platform/platform_error.h"
+#include "playback/player.h"
+#include "support/qt_print.h"
+#include "support/wait.h"
+#include "player_test_fixture.h"
+
+using namespace player_test;
+
+namespace {
+
+struct OutputCase {
+    const char *name;
+    bool silent;
+    bool streamConnected;
+    SoundServer server;
+    bool card;
+    bool opens;
+    std::vector<SoundOutput> set;
+    bool noted;
+};
+
+class PlayerOutput : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(PlayerOutput, TheEnginesOwnOutputIsOneThatAnswersOrNoneWithANote)
+{
+    const OutputCase &c = GetParam();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("v.mpg"));
+    f.open(QIODevice::WriteOnly);
+    f.write("video");
+    f.close();
+    FakeMediaEngine engine;
+    engine.connected = c.streamConnected;
+    engine.server = c.server;
+    engine.card = c.card;
+    engine.outputOpens = c.opens;
+    Player::Options options;
+    options.silent = c.silent;
+    Player player(engine, options);
+    player.setFileName(f.fileName());
+    EXPECT_EQ(engine.outputs, c.set) << c.name;
+    EXPECT_EQ(!player.soundNote().isEmpty(), c.noted) << c.name;
+
+    // Said once only.
+    QSignalSpy notes(&player, &Player::soundNoteChanged);
+    player.stop();
+    player.play();
+    EXPECT_EQ(notes.count(), 0) << c.name;
+}
+
+using O = SoundOutput;
+using S = SoundServer;
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PlayerOutput,
+    testing::Values(
+        OutputCase{"silent", true, false, S::Answers, true, true, {O::None}, false},
+        OutputCase{"stream", false, true, S::NotAnswering, false, true, {O::Server}, false},
+        OutputCase{"server", false, false, S::Answers, false, true, {O::Server}, false},
+        OutputCase{"card", false, false, S::Absent, true, true, {O::Card}, false},
+        OutputCase{"nothing", false, false, S::Absent, false, true, {O::None}, true},
+        OutputCase{"stuck", false, false, S::NotAnswering, true, true, {O::None}, true},
+        OutputCase{"refused", false, false, S::Answers, false, false, {O::Server, O::None}, true}),
+    [](const testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
+
+// How an item came to play on the engine's own output without sound.
+enum class Silence { StreamLost, NotAnswering, NotKnownYet };
+
+struct ComebackCase {
+    const char *name;
+    Silence cause;
+};
+
+class PlayerSoundComeback : public testing::TestWithParam<ComebackCase> {};
+
+TEST_P(PlayerSoundComeback, ASilentItemStartsOverWhereItWasHeardOnceTheServerAnswers)
+{
+    const ComebackCase &c = GetParam();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("song.mp3"));
+    f.open(QIODevice::WriteOnly);
+    f.write("sound");
+    f.close();
+    FakeMediaEngine engine;
+    engine.ready = c.cause == Silence::StreamLost;
+    engine.server = c.cause == Silence::NotKnownYet    ? SoundServer::Unknown
+                    : c.cause == Silence::NotAnswering ? SoundServer::NotAnswering
+                                                       : SoundServer::Answers;
+    Player::Options options;
+    options.soundRetry = 5ms;
+    Player player(engine, options);
+    QSignalSpy started(&player, &Player::started);
+    player.setFileName(f.fileName());
+    engine.starts();
+    engine.listener->onClockTicked(4200);
+    if (c.cause == Silence::StreamLost) {
+        ASSERT_EQ(engine.routes.back(), SoundRoute::Stream);
+        engine.ready = false; // the stream failed with its server
+        engine.listener->onStreamLost();
+        engine.starts();
+        engine.listener->onClockTicked(4700);
+    }
+    ASSERT_EQ(engine.routes.back(), SoundRoute::Engine) << c.name;
+    ASSERT_EQ(engine.outputs.back(), SoundOutput::None) << c.name;
+    // Before the first answer nothing is said yet: it may well be yes.
+    EXPECT_EQ(player.soundNote().isEmpty(), c.cause == Silence::NotKnownYet) << c.name;
+    ASSERT_TRUE(waitUntil([&] { return engine.asks > 0; })) << c.name;
+    const qint64 heard = c.cause == Silence::StreamLost ? 4700 : 4200;
+    const int opens = engine.opened.size();
+
+    engine.server = SoundServer::Answers;
+    engine.listener->onSoundServer(SoundServer::Answers);
+    ASSERT_EQ(engine.opened.size(), opens + 1) << c.name;
+    EXPECT_EQ(engine.opened.back(), f.fileName()) << c.name;
+    EXPECT_EQ(engine.startsAt.back(), heard) << c.name;
+    EXPECT_EQ(engine.outputs.back(), SoundOutput::Server) << c.name;
+    EXPECT_TRUE(player.soundNote().isEmpty()) << c.name;
+    // Gapless play is asked back for the files after this one.
+    EXPECT_GT(engine.reconnects, 0) << c.name;
+    // The same item plays on: not a new start, and no further asking.
+    engine.starts();
+    EXPECT_EQ(started.count(), 1) << c.name;
+    const int asks = engine.asks;
+    QTest::qWait(40);
+    EXPECT_EQ(engine.asks, asks) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, PlayerSoundComeback,
+                         testing::Values(ComebackCase{"stream_lost", Silence::StreamLost},
+                                         ComebackCase{"not_answering", Silence::NotAnswering},
+                                         ComebackCase{"not_known_yet", Silence::NotKnownYet}),
+                         [](const testing::TestParamInfo<ComebackCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PlayerRules, AServerThatStaysAwayIsAskedAFewTimesThenTheItemPlaysOnSilentWithANote)
+{
+    engine.server = SoundServer::NotAnswering;
+    Player::Options options;
+    options.soundRetry = 5ms;
+    Player retrying(engine, options);
+    retrying.setFileName(file("v.mpg"));
+    engine.starts();
+    const QString first = retrying.soundNote();
+    EXPECT_FALSE(first.isEmpty());
+    // Every answer is no: the asking stops after a few tries, with a note of its own.
+    ASSERT_TRUE(waitUntil([&] {
+        if (engine.listener && engine.asks > 0)
+            engine.listener->onSoundServer(SoundServer::NotAnswering);
+        return retrying.soundNote() != first;
+    }));
+    EXPECT_TRUE(retrying.soundNote().contains(QStringLiteral("音を出せません")));
+    EXPECT_EQ(engine.asks, Player::kSoundTries);
+    QTest::qWait(50);
+    EXPECT_EQ(engine.asks, Player::kSoundTries) << "asked on after giving up";
+    EXPECT_EQ(engine.opened.size(), 1) << "the item was opened again without sound to gain";
+
+    // A pause uses up no tries, and a stop ends the asking.
+    retrying.setFileName(file("w.mpg"));
+    engine.starts();
+    retrying.pause();
+    const int asks = engine.asks;
+    QTest::qWait(50);
+    EXPECT_EQ(engine.asks, asks);
+    retrying.stop();
+    QTest::qWait(50);
+    EXPECT_EQ(engine.asks, asks);
+}
+
+} // namespace
