@@ -97,8 +97,8 @@ void EntryPlayer::startEntry()
     }
     const MediaAddress file{MediaAddress::Kind::Local, m_fileName};
     // A list refused before and unchanged since is refused again without being read.
-    if (const MediaProblem known = m_verdicts.verdict(ListVerdicts::identityOf(file));
-        known != MediaProblem::None) {
+    const QString identity = ListVerdicts::identityOf(file);
+    if (const MediaProblem known = m_verdicts.verdict(identity); known != MediaProblem::None) {
         failLater(known);
         return;
     }
@@ -111,6 +111,7 @@ void EntryPlayer::startEntry()
     // A playlist that lists the file itself plays it only once.
     m_seen.insert(keyOf(file));
     m_state = State::Running;
+    m_currentIdentity = identity;
     if (!openItem(file))
         failLater(MediaProblem::Undecodable);
 }
@@ -126,7 +127,6 @@ bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
     m_timeMs = startAtMs;
     m_pictureHeldOver = m_picture;
     m_current = item;
-    m_currentIdentity = ListVerdicts::identityOf(item);
     ++m_opened;
     m_route = routeFor(item);
     m_state = State::Running;
@@ -184,8 +184,8 @@ bool EntryPlayer::openNextItem()
             }
         }
         // A nested list refused before and unchanged since: its verdict stands unread.
-        if (const MediaProblem known = m_verdicts.verdict(ListVerdicts::identityOf(next.item));
-            known != MediaProblem::None) {
+        const QString identity = ListVerdicts::identityOf(next.item);
+        if (const MediaProblem known = m_verdicts.verdict(identity); known != MediaProblem::None) {
             if (known == MediaProblem::TooManyItems) {
                 m_tooMany = true;
                 break;
@@ -198,6 +198,7 @@ bool EntryPlayer::openNextItem()
             m_tooMany = true;
             break;
         }
+        m_currentIdentity = identity;
         if (openItem(next.item))
             return true;
         if (!itemFailed(MediaProblem::Undecodable))

@@ -173,7 +173,9 @@ private:
 
     // Per item.
     MediaAddress m_current;
-    QString m_currentIdentity; // what it was when opened (ListVerdicts::identityOf)
+    // What the item was when first opened (ListVerdicts::identityOf): set by whoever opens a
+    // new item, kept over a reopen of the same one.
+    QString m_currentIdentity;
     int m_depth = 0;
     int m_streams = 0;
     int m_videoStreams = 0;

@@ -129,7 +129,6 @@ QString VideoArea::areaMessage() const
 
 void VideoArea::setStandInImage(const QPixmap &image, const QString &accessibleName)
 {
-    m_standInImage = image;
     m_standIn->setPixmap(image);
     m_standIn->setAccessibleName(accessibleName);
     showFullScreenParts();
@@ -148,7 +147,7 @@ void VideoArea::showFullScreenParts()
     // Without a picture the screen would be black: the stand-in and the line naming what
     // plays are shown instead. The line takes its room from the picture, and the strip at
     // full screen lies over the picture's bottom, so the line stays readable under it.
-    const bool standIn = m_fullScreen && m_standInWanted && !m_standInImage.isNull();
+    const bool standIn = m_fullScreen && m_standInWanted && !m_standIn->pixmap().isNull();
     m_info->setVisible(!m_fullScreen || standIn);
     if (standIn) {
         m_layout->activate();
@@ -162,8 +161,9 @@ void VideoArea::showFullScreenParts()
 
 void VideoArea::placeStandIn()
 {
-    if (!m_standInImage.isNull())
-        m_standIn->setGeometry(standInPlace(m_standInImage.size(), m_picture->geometry()));
+    const QSize image = m_standIn->pixmap().size();
+    if (!image.isEmpty())
+        m_standIn->setGeometry(standInPlace(image, m_picture->geometry()));
 }
 
 void VideoArea::showMessage(const QString &text)

@@ -72,7 +72,6 @@ private:
     QVBoxLayout *m_layout;
     FullScreenControls *m_controls = nullptr;
     QLabel *m_standIn = nullptr;
-    QPixmap m_standInImage;
     bool m_fullScreen = false;
     bool m_standInWanted = false;
 };
