@@ -1,5 +1,6 @@
 #!/bin/sh
-# Draws Korvel's 319 x 152 logo (assets/logo.jpg). Run by hand when the logo changes;
+# Draws Korvel's 319 x 152 logo (assets/logo.jpg; the build turns it into the PNG the
+# program reads). Run by hand when the logo changes;
 # the result is checked in so that building needs no ImageMagick.
 set -eu
 out=${1:-"$(dirname "$0")/../assets/logo.jpg"}

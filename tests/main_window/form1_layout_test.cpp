@@ -169,7 +169,7 @@ TEST_F(Form1OnScreen, FullScreenWithoutAPictureShowsTheLogoAndWhatPlays)
     ASSERT_TRUE(logo->isVisible());
     EXPECT_FALSE(standIn->isVisible()) << "the window's own logo shows outside full screen";
     const QRect screen = form1.screen()->geometry();
-    const QSize logoSize = QPixmap(QStringLiteral(":/korvel/logo.jpg")).size();
+    const QSize logoSize = QPixmap(QStringLiteral(":/korvel/logo.png")).size();
     ASSERT_FALSE(logoSize.isEmpty());
 
     control<QAction>("size_type_4")->trigger();

@@ -164,7 +164,7 @@ void Form1::createControls()
     Picture1 = new QLabel(m_client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAccessibleName(QStringLiteral("Korvel のロゴ"));
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/korvel/logo.jpg")));
+    Picture1->setPixmap(QPixmap(QStringLiteral(":/korvel/logo.png")));
     // Full screen hides the logo with the rest of the window: the player shows it instead.
     MediaPlayer1->setStandInImage(Picture1->pixmap(), Picture1->accessibleName());
     // The video is a native window; the logo must be one too to stay above it.

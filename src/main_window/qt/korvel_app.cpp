@@ -199,6 +199,9 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
         mpris->registerOnBus();
         QObject::connect(&form1, &Form1::playbackChanged, mpris.get(), &MprisService::refresh);
         QObject::connect(&form1, &Form1::seeked, mpris.get(), &MprisService::announceSeek);
+        // Building the window and its first paint freed more than the idle window keeps: the
+        // pages go back to the system instead of staying with the allocator until a file ends.
+        releaseFreedMemory();
     });
     if (beforeShow)
         beforeShow(&form1);
