@@ -33,11 +33,21 @@ void Module1::handOver(int slot)
     m_marks.handedOver(slot);
 }
 
+const QString &Module1::entry(int slot) const
+{
+    static const QString empty;
+    return slot >= 0 && static_cast<size_t>(slot) < strFiles.size()
+               ? strFiles[static_cast<size_t>(slot)]
+               : empty;
+}
+
 bool Module1::ListAddFile(const QString &path)
 {
     userCommand();
     if (lngFileCount >= kMaxEntries)
         return false;
+    if (strFiles.size() < static_cast<size_t>(lngFileCount + 2))
+        strFiles.resize(static_cast<size_t>(lngFileCount + 2));
     strFiles[static_cast<size_t>(lngFileCount + 1)] = path;
     ++lngFileCount;
     ListRefresh();
@@ -78,8 +88,7 @@ void Module1::remAll()
 {
     userCommand();
     m_marks.removedAll(lngFileCount);
-    for (int i = 1; i <= lngFileCount; ++i)
-        strFiles[static_cast<size_t>(i)].clear();
+    strFiles.clear();
     lngFileCount = 0;
     ListRefresh();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include <QString>
 
@@ -57,7 +57,7 @@ public:
     void MediaStop();
     void MediaClose();
 
-    const QString &entry(int slot) const { return strFiles[static_cast<size_t>(slot)]; }
+    const QString &entry(int slot) const;
     int fileCount() const { return lngFileCount; }
     int nowIndex() const { return lngNowIndex; }
     /// The path of the current entry; empty when none is current or its slot is empty.
@@ -74,8 +74,9 @@ private:
     void handOver(int slot);
 
     // Slot 0 and every slot above the last entry stay empty, so that an empty slot marks
-    // either end of the playlist.
-    std::array<QString, kMaxEntries + 1> strFiles;
+    // either end of the playlist. Slots are made as entries come: all 10001 made ahead cost
+    // a quarter of a megabyte in every window, most of which never holds that many.
+    std::vector<QString> strFiles;
     int lngFileCount = 0;
     int lngNowIndex = 0;
     int m_failedInRow = 0;
