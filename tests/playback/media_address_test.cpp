@@ -60,3 +60,73 @@ TEST(StreamingManifest, AdaptiveStreamingManifestsAreToldFromPlaylistsAndMedia)
     }
     EXPECT_FALSE(textStart("\xFF\xFB\x90\x64 mp3 frame"));
 }
+
+// The engine reads a network list under "imem://" and resolves its relative items against
+// that: each comes back from the list's own text, to be resolved against where it was read.
+TEST(SpelledReferences, RelativeItemsComeBackAsTheListSpellsThem)
+{
+    const QByteArray m3u = "#EXTM3U\n#EXTINF:-1,x.mp3\n../x.mp3\n./y.mp3\n/z.mp3\nw.mp3\n"
+                           "http://other/o.mp3\n../../../q.mp3\nmy song.mp3\nx.mp3\n"
+                           "//cdn.example/s.mp3\nimem:///p.mp3\n";
+    const QByteArray asx = "<asx version=\"3.0\"><entry><title>Song</title>"
+                           "<ref href=\"../a&amp;b.mp3\"/></entry>"
+                           "<entry><ref href='/c.mp3'/></entry></asx>";
+    const QByteArray pls = "[playlist]\r\nFile1=../../d.mp3\r\nTitle1=d\r\nNumberOfEntries=1\r\n";
+    const QByteArray xspf = "<playlist><trackList><track><location>../e%20f.mp3</location>"
+                            "</track></trackList></playlist>";
+    const struct {
+        const char *name;
+        QByteArray text;
+        QList<QByteArray> resolved; // as the engine hands them back
+        QList<QByteArray> spelled;
+    } cases[] = {
+        {"m3u",
+         m3u,
+         {"imem:///x.mp3", "imem:///y.mp3", "imem:///z.mp3", "imem:///w.mp3", "http://other/o.mp3",
+          "imem:///q.mp3", "imem:///my%20song.mp3", "imem:///x.mp3", "imem://cdn.example/s.mp3",
+          "imem:///p.mp3"},
+         {"../x.mp3", "./y.mp3", "/z.mp3", "w.mp3", "http://other/o.mp3", "../../../q.mp3",
+          "my song.mp3", "x.mp3", "//cdn.example/s.mp3", "imem:///p.mp3"}},
+        {"asx", asx, {"imem:///a&b.mp3", "imem:///c.mp3"}, {"../a&b.mp3", "/c.mp3"}},
+        {"pls", pls, {"imem:///d.mp3"}, {"../../d.mp3"}},
+        {"xspf", xspf, {"imem:///e%20f.mp3"}, {"../e%20f.mp3"}},
+        // Not in the text read (a longer list, or the engine made it up): as the engine left
+        // it, relative to the list.
+        {"not found",
+         "#EXTM3U\n",
+         {"imem:///g.mp3", "imem://host/h.mp3"},
+         {"g.mp3", "imem://host/h.mp3"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(spelledReferences(c.resolved, "imem://", c.text), c.spelled) << c.name;
+}
+
+// Whatever a network list spells, its items resolve to network addresses or are refused:
+// "/x" and "//host/x" name places on servers there, never files of this machine.
+TEST(ClassifyListed, ItemsOfANetworkListResolveAgainstItsAddressAndStayOnTheNetwork)
+{
+    const MediaAddress list(MediaAddress::Kind::Network,
+                            QStringLiteral("http://h.example:8080/a/b/list.m3u"));
+    const struct {
+        const char *item;
+        MediaAddress::Kind kind;
+        const char *text;
+    } cases[] = {
+        {"x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/a/b/x.mp3"},
+        {"./x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/a/b/x.mp3"},
+        {"../x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/a/x.mp3"},
+        {"../../../x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/x.mp3"},
+        {"/x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/x.mp3"},
+        {"//other.example/x.mp3", MediaAddress::Kind::Network, "http://other.example/x.mp3"},
+        {"https://other.example/x.mp3", MediaAddress::Kind::Network, "https://other.example/x.mp3"},
+        {"file:///etc/passwd", MediaAddress::Kind::LocalFromNetwork, "file:///etc/passwd"},
+        {"imem:///x.mp3", MediaAddress::Kind::LocalFromNetwork, "imem:///x.mp3"},
+        {"udp://@:5006", MediaAddress::Kind::LocalFromNetwork, "udp://@:5006"},
+    };
+    for (const auto &c : cases) {
+        const MediaAddress item = classifyListed(c.item, list);
+        EXPECT_EQ(item.kind, c.kind) << c.item;
+        EXPECT_EQ(item.text, QString::fromUtf8(c.text)) << c.item;
+        EXPECT_EQ(item.origin, list.text) << c.item;
+    }
+}
