@@ -60,17 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    // The input as a list's text, and what an engine made of its references: one reference
-    // for each address, where the engine left its base ("imem://") the list's own spelling or
-    // the address without it, and every other address as it was.
+    // The input as a list's text, and what an engine made of its references: one item for
+    // each address, every other address than the engine's base ("imem://") as it was, and
+    // each a network address or refused.
+    const QUrl from(remote);
     const QByteArray tail = address.mid(address.lastIndexOf('/') + 1);
     const QList<QByteArray> made = {"imem:///" + tail, "imem://host/" + tail, remote.toUtf8()};
-    const QList<QByteArray> spelled = spelledReferences(made, "imem://", address);
+    const QList<QByteArray> spelled = spelledReferences(made, "imem://", address, from);
     FUZZ_CHECK(spelled.size() == made.size());
     FUZZ_CHECK(spelled.at(2) == made.at(2));
     for (qsizetype i = 0; i < 2; ++i) {
-        FUZZ_CHECK(spelled.at(i) == made.at(i) || spelled.at(i) == tail ||
-                   spelled.at(i).size() <= address.size());
         const MediaAddress listed =
             classifyListed(spelled.at(i), {MediaAddress::Kind::Network, remote});
         FUZZ_CHECK(listed.kind == MediaAddress::Kind::Network ||
@@ -78,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // A redirect goes to http or https only, and never beyond the bound.
-    const QUrl from(remote);
     for (int hops = 0; hops <= kMaxRedirects; ++hops) {
         const QUrl target = redirectTarget(from, address, hops);
         if (hops == kMaxRedirects)

@@ -78,7 +78,7 @@ MediaAddress classifyListed(const QByteArray &address, const MediaAddress &playl
     if (origin.isEmpty())
         return classifyAddress(address);
     QByteArray absolute = address;
-    if (isRelative(address) || address.startsWith('/')) {
+    if (isRelative(address)) {
         const QUrl base(origin);
         const QUrl resolved = base.resolved(QUrl::fromEncoded(address));
         absolute = resolved.isValid() ? resolved.toEncoded() : QByteArray();
@@ -180,8 +180,13 @@ constexpr qsizetype kMaxReferenceBytes = 8192;
 } // namespace
 
 QList<QByteArray> spelledReferences(const QList<QByteArray> &resolved, const QByteArray &base,
-                                    const QByteArray &text)
+                                    const QByteArray &text, const QUrl &readFrom)
 {
+    // A reference resolved where the list was read from.
+    const auto fromList = [&readFrom](const QByteArray &reference) {
+        const QUrl target = readFrom.resolved(QUrl(QString::fromUtf8(reference)));
+        return target.isValid() ? target.toEncoded() : reference;
+    };
     // Resolved as the engine does against a base without a path: from its root, where "../"
     // and "./" fall away.
     QUrl root = QUrl::fromEncoded(base);
@@ -221,9 +226,10 @@ QList<QByteArray> spelledReferences(const QList<QByteArray> &resolved, const QBy
         }
         auto candidates = found.find(plainAddress(QUrl::fromEncoded(address)));
         if (candidates != found.end() && !candidates->isEmpty()) {
-            spelled.append(candidates->takeFirst());
+            // One with a scheme of its own ("imem:///x" itself) stays as it is.
+            spelled.append(fromList(candidates->takeFirst()));
         } else if (address.startsWith(base + '/')) {
-            spelled.append(address.mid(base.size() + 1));
+            spelled.append(fromList(address.mid(base.size() + 1)));
         } else {
             spelled.append(address);
         }

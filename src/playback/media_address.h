@@ -44,21 +44,20 @@ MediaAddress classifyAddress(const QByteArray &address);
 
 /// An address as a playlist lists it. playlist is the item that listed it: when that came
 /// from the network, only network addresses are kept (the rest is LocalFromNetwork), and an
-/// address without a scheme resolves against the address the playlist was read from, and is
-/// judged again: "x", "../x", and "/x" or "//host/x" too, which in such a list name a place
-/// on a server, never a file of this machine.
+/// address without a scheme (not a path) resolves against the address the playlist was read
+/// from, and is judged again.
 MediaAddress classifyListed(const QByteArray &address, const MediaAddress &playlist);
 
-/// The references of a playlist as its text spells them, for the addresses an engine made of
-/// them by resolving each against base, an address without a path ("imem://", under which
-/// the engine reads what Korvel hands it). Such a base loses what places a relative reference:
-/// "../x", "./x", "/x" and "x" all come back as base + "/x". Each such address is looked up
-/// among the references in text (the first bytes of the list), in order, and the one found
-/// there is handed on, for classifyListed to resolve against the address the list was read
-/// from; an address not found is handed on relative ("x"), as the engine left it, and any
-/// other address as it is. The result is never more than what the list itself spells.
+/// The items of a playlist read from readFrom, for the addresses an engine made of its
+/// references by resolving each against base, an address without a path ("imem://", under
+/// which the engine reads what Korvel hands it). Such a base loses what places a relative
+/// reference: "../x", "./x", "/x" and "x" all come back as base + "/x". Each such address is
+/// looked up among the references in text (the first bytes of the list), in order, and the
+/// one found there is resolved against readFrom ("/x" and "//host/x" too: in a list on a
+/// server they name places on servers); one not found is taken as relative ("x"), as the
+/// engine left it. Any other address is handed on as it is, for classifyListed to judge.
 QList<QByteArray> spelledReferences(const QList<QByteArray> &resolved, const QByteArray &base,
-                                    const QByteArray &text);
+                                    const QByteArray &text, const QUrl &readFrom);
 /// The bytes of a playlist's start kept for spelledReferences.
 inline constexpr qsizetype kSpelledTextBytes = 1024 * 1024;
 

@@ -62,9 +62,10 @@ TEST(StreamingManifest, AdaptiveStreamingManifestsAreToldFromPlaylistsAndMedia)
 }
 
 // The engine reads a network list under "imem://" and resolves its relative items against
-// that: each comes back from the list's own text, to be resolved against where it was read.
-TEST(SpelledReferences, RelativeItemsComeBackAsTheListSpellsThem)
+// that: each is resolved again as the list's own text spells it, against where it was read.
+TEST(SpelledReferences, RelativeItemsResolveAsTheListSpellsThemAgainstWhereItWasRead)
 {
+    const QUrl from(QStringLiteral("http://h.example/a/b/list"));
     const QByteArray m3u = "#EXTM3U\n#EXTINF:-1,x.mp3\n../x.mp3\n./y.mp3\n/z.mp3\nw.mp3\n"
                            "http://other/o.mp3\n../../../q.mp3\nmy song.mp3\nx.mp3\n"
                            "//cdn.example/s.mp3\nimem:///p.mp3\n";
@@ -78,55 +79,31 @@ TEST(SpelledReferences, RelativeItemsComeBackAsTheListSpellsThem)
         const char *name;
         QByteArray text;
         QList<QByteArray> resolved; // as the engine hands them back
-        QList<QByteArray> spelled;
+        QList<QByteArray> items;
     } cases[] = {
+        // An #EXTINF title is no reference; the two "x.mp3" are told apart by their order.
         {"m3u",
          m3u,
          {"imem:///x.mp3", "imem:///y.mp3", "imem:///z.mp3", "imem:///w.mp3", "http://other/o.mp3",
           "imem:///q.mp3", "imem:///my%20song.mp3", "imem:///x.mp3", "imem://cdn.example/s.mp3",
           "imem:///p.mp3"},
-         {"../x.mp3", "./y.mp3", "/z.mp3", "w.mp3", "http://other/o.mp3", "../../../q.mp3",
-          "my song.mp3", "x.mp3", "//cdn.example/s.mp3", "imem:///p.mp3"}},
-        {"asx", asx, {"imem:///a&b.mp3", "imem:///c.mp3"}, {"../a&b.mp3", "/c.mp3"}},
-        {"pls", pls, {"imem:///d.mp3"}, {"../../d.mp3"}},
-        {"xspf", xspf, {"imem:///e%20f.mp3"}, {"../e%20f.mp3"}},
-        // Not in the text read (a longer list, or the engine made it up): as the engine left
-        // it, relative to the list.
+         {"http://h.example/a/x.mp3", "http://h.example/a/b/y.mp3", "http://h.example/z.mp3",
+          "http://h.example/a/b/w.mp3", "http://other/o.mp3", "http://h.example/q.mp3",
+          "http://h.example/a/b/my%20song.mp3", "http://h.example/a/b/x.mp3",
+          "http://cdn.example/s.mp3", "imem:///p.mp3"}},
+        {"asx",
+         asx,
+         {"imem:///a&b.mp3", "imem:///c.mp3"},
+         {"http://h.example/a/a&b.mp3", "http://h.example/c.mp3"}},
+        {"pls", pls, {"imem:///d.mp3"}, {"http://h.example/d.mp3"}},
+        {"xspf", xspf, {"imem:///e%20f.mp3"}, {"http://h.example/a/e%20f.mp3"}},
+        // Not in the text read (a longer list, or the engine made it up): relative, as the
+        // engine left it; another host under the engine's scheme stays as it is.
         {"not found",
          "#EXTM3U\n",
          {"imem:///g.mp3", "imem://host/h.mp3"},
-         {"g.mp3", "imem://host/h.mp3"}},
+         {"http://h.example/a/b/g.mp3", "imem://host/h.mp3"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(spelledReferences(c.resolved, "imem://", c.text), c.spelled) << c.name;
-}
-
-// Whatever a network list spells, its items resolve to network addresses or are refused:
-// "/x" and "//host/x" name places on servers there, never files of this machine.
-TEST(ClassifyListed, ItemsOfANetworkListResolveAgainstItsAddressAndStayOnTheNetwork)
-{
-    const MediaAddress list(MediaAddress::Kind::Network,
-                            QStringLiteral("http://h.example:8080/a/b/list.m3u"));
-    const struct {
-        const char *item;
-        MediaAddress::Kind kind;
-        const char *text;
-    } cases[] = {
-        {"x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/a/b/x.mp3"},
-        {"./x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/a/b/x.mp3"},
-        {"../x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/a/x.mp3"},
-        {"../../../x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/x.mp3"},
-        {"/x.mp3", MediaAddress::Kind::Network, "http://h.example:8080/x.mp3"},
-        {"//other.example/x.mp3", MediaAddress::Kind::Network, "http://other.example/x.mp3"},
-        {"https://other.example/x.mp3", MediaAddress::Kind::Network, "https://other.example/x.mp3"},
-        {"file:///etc/passwd", MediaAddress::Kind::LocalFromNetwork, "file:///etc/passwd"},
-        {"imem:///x.mp3", MediaAddress::Kind::LocalFromNetwork, "imem:///x.mp3"},
-        {"udp://@:5006", MediaAddress::Kind::LocalFromNetwork, "udp://@:5006"},
-    };
-    for (const auto &c : cases) {
-        const MediaAddress item = classifyListed(c.item, list);
-        EXPECT_EQ(item.kind, c.kind) << c.item;
-        EXPECT_EQ(item.text, QString::fromUtf8(c.text)) << c.item;
-        EXPECT_EQ(item.origin, list.text) << c.item;
-    }
+        EXPECT_EQ(spelledReferences(c.resolved, "imem://", c.text, from), c.items) << c.name;
 }

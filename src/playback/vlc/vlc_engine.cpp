@@ -568,10 +568,10 @@ ItemEnd VlcEngine::listedItems() const
     libvlc_media_list_unlock(subItems.get());
     // The engine read a network playlist through our reader under the address "imem://" and
     // resolved relative items against that, which loses "../" and a leading "/": they are
-    // handed on as the list spells them, for the address Korvel read it from (see
-    // classifyListed).
+    // resolved again as the list spells them, against the address Korvel read it from.
     if (m_source)
-        end.listed = spelledReferences(end.listed, kReaderAddress, m_source->spelledText());
+        end.listed =
+            spelledReferences(end.listed, kReaderAddress, m_source->spelledText(), m_source->url);
     return end;
 }
 
