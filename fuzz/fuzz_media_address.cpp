@@ -60,8 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    // A redirect goes to http or https only, and never beyond the bound.
+    // The input as a list's text, and what an engine made of its references: one item for
+    // each address, every other address than the engine's base ("imem://") as it was, and
+    // each a network address or refused.
     const QUrl from(remote);
+    const QByteArray tail = address.mid(address.lastIndexOf('/') + 1);
+    const QList<QByteArray> made = {"imem:///" + tail, "imem://host/" + tail, remote.toUtf8()};
+    const QList<QByteArray> spelled = spelledReferences(made, "imem://", address, from);
+    FUZZ_CHECK(spelled.size() == made.size());
+    FUZZ_CHECK(spelled.at(2) == made.at(2));
+    for (qsizetype i = 0; i < 2; ++i) {
+        const MediaAddress listed =
+            classifyListed(spelled.at(i), {MediaAddress::Kind::Network, remote});
+        FUZZ_CHECK(listed.kind == MediaAddress::Kind::Network ||
+                   listed.kind == MediaAddress::Kind::LocalFromNetwork);
+    }
+
+    // A redirect goes to http or https only, and never beyond the bound.
     for (int hops = 0; hops <= kMaxRedirects; ++hops) {
         const QUrl target = redirectTarget(from, address, hops);
         if (hops == kMaxRedirects)

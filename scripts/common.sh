@@ -9,8 +9,8 @@ KORVEL_BUILD_PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev libvlc-dev 
 KORVEL_RUN_PACKAGES="libqt6widgets6 libqt6dbus6 libqt6network6 libpulse0 libavformat59 libavcodec59 libswresample4 libavutil57
     qt6-qpa-plugins libvlc5 libvlc-bin vlc-plugin-base
     vlc-plugin-video-output vlc-plugin-fluidsynth timgm6mb-soundfont fonts-ipafont-gothic fonts-dejavu-core
-    qt6-translations-l10n"
-KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus openbox x11-utils ffmpeg pulseaudio pulseaudio-utils desktop-file-utils
+    qt6-translations-l10n ca-certificates"
+KORVEL_TEST_PACKAGES="libgtest-dev xvfb xauth dbus openbox x11-utils ffmpeg pulseaudio pulseaudio-utils desktop-file-utils openssl
     appstream shared-mime-info"
 # scripts/fuzz.sh: clang and its libFuzzer and sanitizer runtimes; Qt's core library only.
 KORVEL_FUZZ_PACKAGES="cmake ninja-build clang-14 libclang-rt-14-dev qt6-base-dev"

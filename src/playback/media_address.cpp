@@ -1,5 +1,7 @@
 #include "playback/media_address.h"
 
+#include <QHash>
+
 #include "platform/local_path.h"
 
 namespace {
@@ -132,4 +134,105 @@ bool isStreamingManifest(const QByteArray &head)
     // HDS: their root elements.
     return (text.contains("#extm3u") && text.contains("#ext-x-")) || text.contains("<mpd") ||
            text.contains("<smoothstreamingmedia") || text.contains("<manifest");
+}
+
+namespace {
+// What ends a reference in a playlist's text, whatever its format: a line (m3u, ram), an
+// attribute's quotes or a key's "=" (asx, pls, wpl), an element's brackets (xspf).
+bool endsReference(char c)
+{
+    return c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '<' || c == '>' || c == '=' ||
+           c == '\t' || c == '\0';
+}
+
+// An address as compared: its parts, percent-encoding undone.
+QString plainAddress(const QUrl &url)
+{
+    return url.scheme().toLower() + QLatin1String("://") + url.host(QUrl::FullyDecoded) +
+           url.path(QUrl::FullyDecoded) + QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+}
+
+// The last segment of a path, percent-encoding undone: what each candidate is first told by.
+QByteArray lastSegment(const QByteArray &reference)
+{
+    QByteArray path = reference;
+    for (const char end : {'?', '#'}) {
+        if (const qsizetype at = path.indexOf(end); at >= 0)
+            path.truncate(at);
+    }
+    return QByteArray::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
+}
+
+// The five entities of XML, as asx, xspf and wpl lists write '&' and quotes.
+QByteArray withoutEntities(QByteArray text)
+{
+    if (!text.contains('&'))
+        return text;
+    return text.replace("&lt;", "<")
+        .replace("&gt;", ">")
+        .replace("&quot;", "\"")
+        .replace("&apos;", "'")
+        .replace("&amp;", "&");
+}
+
+// Longer references are no address of a playlist item.
+constexpr qsizetype kMaxReferenceBytes = 8192;
+} // namespace
+
+QList<QByteArray> spelledReferences(const QList<QByteArray> &resolved, const QByteArray &base,
+                                    const QByteArray &text, const QUrl &readFrom)
+{
+    // A reference resolved where the list was read from.
+    const auto fromList = [&readFrom](const QByteArray &reference) {
+        const QUrl target = readFrom.resolved(QUrl(QString::fromUtf8(reference)));
+        return target.isValid() ? target.toEncoded() : reference;
+    };
+    // Resolved as the engine does against a base without a path: from its root, where "../"
+    // and "./" fall away.
+    QUrl root = QUrl::fromEncoded(base);
+    if (root.path().isEmpty())
+        root.setPath(QStringLiteral("/"));
+    // Which addresses to look for, by their last segment.
+    QHash<QByteArray, int> wanted;
+    for (const QByteArray &address : resolved) {
+        if (address.startsWith(base))
+            wanted.insert(lastSegment(address), 0);
+    }
+    // The references of the text that resolve to each address, in the order of the text.
+    QHash<QString, QList<QByteArray>> found;
+    if (!wanted.isEmpty()) {
+        const QByteArray bounded = text.left(kSpelledTextBytes);
+        qsizetype start = 0;
+        while (start < bounded.size()) {
+            qsizetype end = start;
+            while (end < bounded.size() && !endsReference(bounded.at(end)))
+                ++end;
+            const QByteArray reference = withoutEntities(bounded.mid(start, end - start).trimmed());
+            start = end + 1;
+            if (reference.isEmpty() || reference.size() > kMaxReferenceBytes ||
+                !wanted.contains(lastSegment(reference)))
+                continue;
+            const QUrl target = root.resolved(QUrl(QString::fromUtf8(reference)));
+            if (target.isValid())
+                found[plainAddress(target)].append(reference);
+        }
+    }
+    QList<QByteArray> spelled;
+    spelled.reserve(resolved.size());
+    for (const QByteArray &address : resolved) {
+        if (!address.startsWith(base)) {
+            spelled.append(address);
+            continue;
+        }
+        auto candidates = found.find(plainAddress(QUrl::fromEncoded(address)));
+        if (candidates != found.end() && !candidates->isEmpty()) {
+            // One with a scheme of its own ("imem:///x" itself) stays as it is.
+            spelled.append(fromList(candidates->takeFirst()));
+        } else if (address.startsWith(base + '/')) {
+            spelled.append(fromList(address.mid(base.size() + 1)));
+        } else {
+            spelled.append(address);
+        }
+    }
+    return spelled;
 }

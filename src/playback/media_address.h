@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -46,6 +47,19 @@ MediaAddress classifyAddress(const QByteArray &address);
 /// address without a scheme (not a path) resolves against the address the playlist was read
 /// from, and is judged again.
 MediaAddress classifyListed(const QByteArray &address, const MediaAddress &playlist);
+
+/// The items of a playlist read from readFrom, for the addresses an engine made of its
+/// references by resolving each against base, an address without a path ("imem://", under
+/// which the engine reads what Korvel hands it). Such a base loses what places a relative
+/// reference: "../x", "./x", "/x" and "x" all come back as base + "/x". Each such address is
+/// looked up among the references in text (the first bytes of the list), in order, and the
+/// one found there is resolved against readFrom ("/x" and "//host/x" too: in a list on a
+/// server they name places on servers); one not found is taken as relative ("x"), as the
+/// engine left it. Any other address is handed on as it is, for classifyListed to judge.
+QList<QByteArray> spelledReferences(const QList<QByteArray> &resolved, const QByteArray &base,
+                                    const QByteArray &text, const QUrl &readFrom);
+/// The bytes of a playlist's start kept for spelledReferences.
+inline constexpr qsizetype kSpelledTextBytes = 1024 * 1024;
 
 /// Where a redirect of a network read leads: the Location given by the server, resolved
 /// against the address that answered. Empty when it may not be followed: a read follows at

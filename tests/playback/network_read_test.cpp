@@ -1,7 +1,8 @@
 // Network items with the real engine against a small http server of the test's own: the
 // engine reads only through our reader, so a server cannot lead it anywhere Korvel did not
 // check (a listening socket, a local file), a playlist from there reaches no local file,
-// seeking asks for ranges, and a server that goes quiet ends the item.
+// seeking asks for ranges, relative items of a list from there resolve against its address,
+// and a server that goes quiet ends the item.
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -259,6 +260,23 @@ TEST_F(NetworkReadTest, APlaylistFromTheNetworkPlaysItsRelativeItemsButNoLocalFi
     EXPECT_TRUE(parts->player().message().contains(
         QStringLiteral("ネットワーク上の再生リストからはこのコンピューターのファイルを開けません")))
         << parts->player().message().toStdString();
+}
+
+// The engine resolves the items of a list it reads through our reader against a base of its
+// own without a path: they still resolve against the address the list was read from.
+TEST_F(NetworkReadTest, RelativeItemsOfANetworkListResolveAgainstWhereItWasRead)
+{
+    TinyHttpServer other;
+    for (const char *path : {"/a/x.wav", "/a/b/y.wav", "/z.wav"})
+        server.route(path, served(wavBytes));
+    other.route("/o.wav", served(wavBytes));
+    server.route("/a/b/list.m3u",
+                 served("#EXTM3U\n../x.wav\n./y.wav\n/z.wav\n" + other.url("/o.wav") + "\n"));
+    EXPECT_EQ(playList({QString::fromUtf8(server.url("/a/b/list.m3u"))}), 0);
+    EXPECT_EQ(played, QStringList({QString::fromUtf8(server.url("/a/x.wav")),
+                                   QString::fromUtf8(server.url("/a/b/y.wav")),
+                                   QString::fromUtf8(server.url("/z.wav")),
+                                   QString::fromUtf8(other.url("/o.wav"))}));
 }
 
 // An adaptive-streaming manifest has the engine fetch its parts itself, from whatever they

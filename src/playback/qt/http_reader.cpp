@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTimer>
 
 #include "playback/media_address.h"
 
@@ -23,6 +25,18 @@ std::optional<std::uint64_t> rangeTotal(const QByteArray &contentRange)
     const qulonglong total = contentRange.mid(slash + 1).trimmed().toULongLong(&ok);
     return ok ? std::optional<std::uint64_t>(total) : std::nullopt;
 }
+
+// The first byte of "Content-Range: bytes 100-199/1234"; none when it is not told.
+std::optional<std::uint64_t> rangeStart(const QByteArray &contentRange)
+{
+    const QByteArray value = contentRange.trimmed();
+    if (!value.toLower().startsWith("bytes "))
+        return std::nullopt;
+    const qsizetype dash = value.indexOf('-');
+    bool ok = false;
+    const qulonglong start = value.mid(6, dash - 6).trimmed().toULongLong(&ok);
+    return ok && dash > 6 ? std::optional<std::uint64_t>(start) : std::nullopt;
+}
 } // namespace
 
 // Lives on the reader's thread, and with it the requests.
@@ -39,9 +53,19 @@ public:
     void request(quint64 id, std::uint64_t offset)
     {
         drop();
+        if (id != m_id)
+            m_tries = 0;
         m_id = id;
         m_offset = offset;
+        m_moved = 0;
         QNetworkRequest request(m_url);
+        if (const QList<QSslCertificate> &extra = m_reader.m_limits.extraAuthorities;
+            !extra.isEmpty()) {
+            // Verified as always, against more authorities.
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+            request.setSslConfiguration(tls);
+        }
         // Korvel decides every redirect (redirectTarget), never the network layer.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
@@ -61,22 +85,42 @@ public:
     {
         if (!m_reply || !m_headersSeen)
             return;
-        std::lock_guard lock(m_reader.m_lock);
-        if (m_reader.m_request != m_id)
-            return;
-        const std::size_t room = m_reader.m_limits.bufferBytes - m_reader.m_ahead.size();
-        const qint64 take = std::min<qint64>(static_cast<qint64>(room), m_reply->bytesAvailable());
-        if (take > 0) {
-            const QByteArray bytes = m_reply->read(take);
-            m_reader.m_ahead.insert(m_reader.m_ahead.end(), bytes.begin(), bytes.end());
-        }
-        if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
-            if (m_reply->error() == QNetworkReply::NoError)
+        {
+            std::lock_guard lock(m_reader.m_lock);
+            if (m_reader.m_request != m_id)
+                return;
+            const std::size_t room = m_reader.m_limits.bufferBytes - m_reader.m_ahead.size();
+            const qint64 take =
+                std::min<qint64>(static_cast<qint64>(room), m_reply->bytesAvailable());
+            if (take > 0) {
+                const QByteArray bytes = m_reply->read(take);
+                m_reader.m_ahead.insert(m_reader.m_ahead.end(), bytes.begin(), bytes.end());
+                m_moved += static_cast<std::uint64_t>(bytes.size());
+                // Bytes came again: a later drop has its own tries.
+                m_tries = 0;
+            }
+            if (!m_reply->isFinished() || m_reply->bytesAvailable() > 0) {
+                m_reader.m_changed.notify_all();
+                return;
+            }
+            const bool failed = m_reply->error() != QNetworkReply::NoError;
+            const bool whole = m_reader.m_size && m_offset + m_moved >= *m_reader.m_size;
+            if (whole || (!failed && !m_reader.m_size)) {
                 m_reader.m_ended = true;
-            else
-                m_reader.m_broken = true;
+            } else if (!resumable()) {
+                // Fewer bytes than told without ranges to ask for the rest: the end, as the
+                // server tells it; a failure stays one.
+                if (failed)
+                    m_reader.m_broken = true;
+                else
+                    m_reader.m_ended = true;
+            } else {
+                m_reader.m_changed.notify_all();
+                resume();
+                return;
+            }
+            m_reader.m_changed.notify_all();
         }
-        m_reader.m_changed.notify_all();
     }
 
 private:
@@ -85,6 +129,20 @@ private:
         if (!m_reply || m_headersSeen)
             return;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // No answer at all (the connection was refused or dropped before its headers): once
+        // the read is under way that is a drop like any other.
+        if (status == 0 && m_reply->isFinished()) {
+            bool again = false;
+            {
+                std::lock_guard lock(m_reader.m_lock);
+                again = m_reader.m_phase == HttpReader::Phase::Answered &&
+                        m_reader.m_request == m_id && resumable();
+            }
+            if (again) {
+                resume();
+                return;
+            }
+        }
         if (status >= 300 && status < 400) {
             const QUrl target = redirectTarget(m_url, m_reply->rawHeader("Location"), m_redirects);
             if (target.isEmpty()) {
@@ -101,12 +159,26 @@ private:
             fail();
             return;
         }
+        const QByteArray contentRange = m_reply->rawHeader("Content-Range");
+        if (status == 206 && rangeStart(contentRange) != std::optional<std::uint64_t>(m_offset)) {
+            fail();
+            return;
+        }
         m_headersSeen = true;
         {
             std::lock_guard lock(m_reader.m_lock);
+            // Another length than before is another file: its bytes do not continue ours.
+            if (m_reader.m_phase == HttpReader::Phase::Answered && status == 206 &&
+                m_reader.m_size != rangeTotal(contentRange)) {
+                if (m_reader.m_request == m_id)
+                    m_reader.m_broken = true;
+                m_reader.m_changed.notify_all();
+                drop();
+                return;
+            }
             if (m_reader.m_phase == HttpReader::Phase::Asking) {
                 if (status == 206)
-                    m_reader.m_size = rangeTotal(m_reply->rawHeader("Content-Range"));
+                    m_reader.m_size = rangeTotal(contentRange);
                 else if (const QVariant length =
                              m_reply->header(QNetworkRequest::ContentLengthHeader);
                          length.isValid())
@@ -133,6 +205,33 @@ private:
             return;
         }
         pump();
+    }
+
+    // Whether the current request, ended early, may be asked again from the byte reached;
+    // under the reader's lock.
+    bool resumable() const
+    {
+        return m_reader.m_ranges && m_reader.m_size && m_offset + m_moved < *m_reader.m_size &&
+               m_tries < HttpReader::kMaxResumeTries && !m_reader.m_aborted;
+    }
+
+    // Asks again from the byte reached after a pause, unless a seek asked for another part in
+    // the meantime; what was read ahead stays.
+    void resume()
+    {
+        const quint64 id = m_id;
+        const std::uint64_t from = m_offset + m_moved;
+        const auto pause = HttpReader::kResumePause * (1 << m_tries);
+        ++m_tries;
+        drop();
+        QTimer::singleShot(pause, this, [this, id, from] {
+            {
+                std::lock_guard lock(m_reader.m_lock);
+                if (m_reader.m_request != id || m_reader.m_aborted || m_reply)
+                    return;
+            }
+            request(id, from);
+        });
     }
 
     void fail()
@@ -164,6 +263,8 @@ private:
     int m_redirects = 0;
     quint64 m_id = 0;
     std::uint64_t m_offset = 0;
+    std::uint64_t m_moved = 0; // bytes of the current request moved into the read-ahead
+    int m_tries = 0;           // tries to resume since bytes last came
     bool m_headersSeen = false;
 };
 

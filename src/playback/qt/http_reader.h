@@ -8,6 +8,8 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QThread>
 #include <QUrl>
 
@@ -17,14 +19,25 @@ class HttpReaderWorker;
 /// requests, their redirects (redirectTarget decides) and the seeking by range requests are
 /// ours. The network runs on a thread of the reader's own; the engine calls in from its
 /// threads, and each of its calls returns within the wait, or at once after abort().
+/// A connection the server drops mid-body is asked again from the byte reached where the
+/// server offers ranges, a few times (kMaxResumeTries) with a short growing pause.
 class HttpReader : public QThread {
     Q_OBJECT
 public:
+    /// Tries to resume after one drop: each one that brings bytes again starts the count anew.
+    static constexpr int kMaxResumeTries = 3;
+    /// The pause before the first try; it doubles for each further one (250 + 500 + 1000 ms
+    /// in all, well within the wait for more bytes).
+    static constexpr std::chrono::milliseconds kResumePause{250};
+
     struct Limits {
         /// Bytes read ahead of the engine: an endless stream holds no more than this.
         std::size_t bufferBytes = 4 * 1024 * 1024;
         /// The longest any call waits for the server: for its answer, or for more bytes.
         std::chrono::milliseconds wait{15000};
+        /// Certificate authorities trusted beside the system's own (a test's server of its
+        /// own). Certificates are always verified: this only adds to whom is trusted.
+        QList<QSslCertificate> extraAuthorities;
     };
 
     HttpReader(const QUrl &url, const Limits &limits);

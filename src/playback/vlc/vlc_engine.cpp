@@ -36,8 +36,8 @@ constexpr libvlc_event_type_t kPlayerEvents[] = {
 
 std::mutex instancesLock;
 
-// What the engine calls an item it reads through callbacks, with the root path after it.
-constexpr const char *kReaderAddress = "imem:///";
+// What the engine calls an item it reads through callbacks.
+constexpr const char *kReaderAddress = "imem://";
 
 // How much of a sound-only file is left to hear when the engine reports its end: the next
 // file has that long to start (the engine takes 5 to 30 ms, a MIDI synthesiser more) and
@@ -561,17 +561,17 @@ ItemEnd VlcEngine::listedItems() const
         if (!sub)
             continue;
         char *mrl = libvlc_media_get_mrl(sub);
-        QByteArray address(mrl ? mrl : "");
-        // The engine read a network playlist through our reader under the address "imem://"
-        // and resolved relative items against that: they are handed on relative again, for
-        // the address Korvel read the list from (see classifyListed).
-        if (m_source && address.startsWith(kReaderAddress))
-            address = address.mid(qsizetype(std::strlen(kReaderAddress)));
-        end.listed.push_back(address);
+        end.listed.push_back(QByteArray(mrl ? mrl : ""));
         libvlc_free(mrl);
         libvlc_media_release(sub);
     }
     libvlc_media_list_unlock(subItems.get());
+    // The engine read a network playlist through our reader under the address "imem://" and
+    // resolved relative items against that, which loses "../" and a leading "/": they are
+    // resolved again as the list spells them, against the address Korvel read it from.
+    if (m_source)
+        end.listed =
+            spelledReferences(end.listed, kReaderAddress, m_source->spelledText(), m_source->url);
     return end;
 }
 

@@ -1,5 +1,7 @@
 #include "playback/vlc/vlc_network_source.h"
 
+#include <algorithm>
+
 #include "playback/media_address.h"
 
 void NetworkSource::abort()
@@ -19,6 +21,8 @@ int NetworkSource::open(void *opaque, void **data, uint64_t *size)
         std::lock_guard guard(self->lock);
         if (self->aborted)
             return -1;
+        self->m_start.clear();
+        self->m_position = 0;
         self->reader = std::make_unique<HttpReader>(self->url, self->limits);
         reader = self->reader.get();
     }
@@ -40,15 +44,46 @@ bool NetworkSource::isManifest(HttpReader &reader)
 
 ssize_t NetworkSource::read(void *data, unsigned char *buffer, size_t length)
 {
+    auto *self = static_cast<NetworkSource *>(data);
     // The reader is made and let go on this same thread (open, close).
-    HttpReader *reader = static_cast<NetworkSource *>(data)->reader.get();
-    return reader ? static_cast<ssize_t>(reader->read(buffer, length)) : -1;
+    HttpReader *reader = self->reader.get();
+    if (!reader)
+        return -1;
+    const std::int64_t count = reader->read(buffer, length);
+    if (count > 0)
+        self->keep(buffer, std::size_t(count));
+    return static_cast<ssize_t>(count);
 }
 
 int NetworkSource::seek(void *data, uint64_t offset)
 {
-    HttpReader *reader = static_cast<NetworkSource *>(data)->reader.get();
-    return reader && reader->seek(offset) ? 0 : -1;
+    auto *self = static_cast<NetworkSource *>(data);
+    HttpReader *reader = self->reader.get();
+    if (!reader || !reader->seek(offset))
+        return -1;
+    std::lock_guard guard(self->lock);
+    self->m_position = offset;
+    return 0;
+}
+
+void NetworkSource::keep(const unsigned char *bytes, std::size_t count)
+{
+    constexpr auto bound = std::uint64_t(kSpelledTextBytes);
+    std::lock_guard guard(lock);
+    const auto kept = std::uint64_t(m_start.size());
+    // Only bytes that continue what is kept: after a seek further on there is a gap.
+    if (m_position <= kept && m_position + count > kept && kept < bound) {
+        const std::uint64_t skip = kept - m_position;
+        const std::uint64_t take = std::min<std::uint64_t>(count - skip, bound - kept);
+        m_start.append(reinterpret_cast<const char *>(bytes + skip), qsizetype(take));
+    }
+    m_position += count;
+}
+
+QByteArray NetworkSource::spelledText() const
+{
+    std::lock_guard guard(lock);
+    return m_start;
 }
 
 void NetworkSource::close(void *data)

@@ -15,11 +15,14 @@
 struct NetworkSource {
     QUrl url;
     HttpReader::Limits limits;
-    std::mutex lock;
+    mutable std::mutex lock;
     std::unique_ptr<HttpReader> reader;
     bool aborted = false;
 
     void abort();
+    /// The start of the item as the engine was given it, up to kSpelledTextBytes: a playlist's
+    /// text, for the references it spells (spelledReferences).
+    QByteArray spelledText() const;
 
     static int open(void *opaque, void **data, uint64_t *size);
     static ssize_t read(void *data, unsigned char *buffer, size_t length);
@@ -27,6 +30,11 @@ struct NetworkSource {
     static void close(void *data);
 
 private:
+    // Keeps what the engine is given from its start on (under lock).
+    void keep(const unsigned char *bytes, std::size_t count);
+
+    QByteArray m_start;
+    std::uint64_t m_position = 0; // of the engine's next read
     // A manifest of adaptive streaming would have the engine fetch what it lists itself.
     static bool isManifest(HttpReader &reader);
 };
