@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -105,7 +104,13 @@ struct VlcEngine::SoundAsk {
 };
 
 VlcEngine::VlcEngine(const Options &options, QObject *parent)
-    : QObject(parent), m_options(options), m_soundAsk(std::make_shared<SoundAsk>())
+    : QObject(parent), m_options(options),
+      m_mediaWorker(this,
+                    [this](quint64 generation, quint64 tag, const ItemEnd &end) {
+                        if (generation == m_generation.load() && m_listener)
+                            m_listener->onListed(tag, end);
+                    }),
+      m_soundAsk(std::make_shared<SoundAsk>())
 {
     m_soundAsk->engine = this;
     m_decoderClock.setInterval(kDecoderClockTick);
@@ -134,8 +139,15 @@ void VlcEngine::shutDown()
     if (m_slot)
         retireSlot();
     ++m_generation;
-    m_current.reset();
+    letMediaGo();
     m_source.reset();
+}
+
+// A playlist's media holds every item it listed, each with its own: it is let go away from
+// this thread (the player that played it lets go of it on the retiring thread).
+void VlcEngine::letMediaGo()
+{
+    m_mediaWorker.release(std::move(m_current));
 }
 
 // The player in use, made (or a stopped one taken up again) when there is none; null when
@@ -272,13 +284,14 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
         // Only local files are routed here; without our stream there is nowhere to decode to.
         if (item.kind != MediaAddress::Kind::Local || !m_gapless)
             return false;
-        m_current.reset();
+        letMediaGo();
         m_decoding = true;
         m_decoderPath = localPathBytes(item.text);
         m_decoderStartMs = std::max<qint64>(startAtMs, 0);
         return beginItem(startNow);
     }
     std::shared_ptr<NetworkSource> source;
+    letMediaGo();
     if (m_options.mediaFor) {
         m_current.reset(m_options.mediaFor(m_instance.get(), item));
     } else if (item.kind == MediaAddress::Kind::Local) {
@@ -367,7 +380,7 @@ void VlcEngine::stop()
     if (m_gapless)
         m_gapless->idle();
     // A playlist's media holds every item it listed: let it go now, not at the next file.
-    m_current.reset();
+    letMediaGo();
     m_source.reset();
 }
 
@@ -545,34 +558,31 @@ bool VlcEngine::setSoundOutput(SoundOutput output)
     return m_options.headless || output == SoundOutput::None || libvlc_audio_get_volume(mp) >= 0;
 }
 
-ItemEnd VlcEngine::listedItems() const
+void VlcEngine::readListed(quint64 tag)
 {
-    ItemEnd end;
-    if (!m_current)
-        return end;
-    VlcMediaListPtr subItems(libvlc_media_subitems(m_current.get()));
-    if (!subItems)
-        return end;
-    libvlc_media_list_lock(subItems.get());
-    end.listedTotal = libvlc_media_list_count(subItems.get());
-    const int read = std::min(end.listedTotal, m_listLimit);
-    for (int i = 0; i < read; ++i) {
-        libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i);
-        if (!sub)
-            continue;
-        char *mrl = libvlc_media_get_mrl(sub);
-        QByteArray address(mrl ? mrl : "");
-        // The engine read a network playlist through our reader under the address "imem://"
-        // and resolved relative items against that: they are handed on relative again, for
-        // the address Korvel read the list from (see classifyListed).
-        if (m_source && address.startsWith(kReaderAddress))
-            address = address.mid(qsizetype(std::strlen(kReaderAddress)));
-        end.listed.push_back(address);
-        libvlc_free(mrl);
-        libvlc_media_release(sub);
+    const quint64 generation = m_generation.load();
+    if (!m_current || m_decoding) {
+        // Nothing listed; told as a reading would tell it, through the event loop.
+        postListed(generation, tag);
+        return;
     }
-    libvlc_media_list_unlock(subItems.get());
-    return end;
+    // The engine read a network playlist through our reader under the address "imem://" and
+    // resolved relative items against that: they are handed on relative again, for the
+    // address Korvel read the list from (see classifyListed).
+    libvlc_media_retain(m_current.get());
+    m_mediaWorker.read(VlcMediaPtr(m_current.get()), m_listLimit,
+                       m_source ? QByteArray(kReaderAddress) : QByteArray(), generation, tag);
+}
+
+void VlcEngine::postListed(quint64 generation, quint64 tag)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, tag] {
+            if (generation == m_generation.load() && m_listener)
+                m_listener->onListed(tag, {});
+        },
+        Qt::QueuedConnection);
 }
 
 EngineEvidence VlcEngine::evidence() const
