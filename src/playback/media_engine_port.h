@@ -143,7 +143,8 @@ public:
     virtual void askSoundServer() = 0;
     virtual bool hasSoundCard() const = 0;
     /// The engine's own output for the next item opened with SoundRoute::Engine. False when
-    /// it could not be opened.
+    /// it could not be opened, or opening it did not end within a moment (a sound server
+    /// that takes the connection and does not answer): the caller is not held longer.
     virtual bool setSoundOutput(SoundOutput output) = 0;
 
     /// At most this many listed addresses are read into ItemEnd::listed.

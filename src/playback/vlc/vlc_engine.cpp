@@ -1,6 +1,7 @@
 #include "playback/vlc/vlc_engine.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -55,6 +56,12 @@ constexpr std::chrono::milliseconds kRoomWait{200};
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
 
+// Switching the engine's own output closes one and opens another, which takes milliseconds;
+// one that has not switched by then is taken as stuck.
+constexpr std::chrono::milliseconds kOutputWait{500};
+// Switches stuck at once, each holding a player; beyond that no output is switched.
+constexpr int kMaxSwitching = 2;
+
 const char *outputName(SoundOutput output)
 {
     switch (output) {
@@ -94,6 +101,13 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
     return slot;
 }
 
+// Output switches under way, each on a thread of its own that may outlive the engine.
+struct VlcEngine::Switching {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+
 // The sound server's last answer, and the engine to tell: the asking thread may finish after
 // the engine is gone.
 struct VlcEngine::SoundAsk {
@@ -110,7 +124,7 @@ VlcEngine::VlcEngine(const Options &options, QObject *parent)
                         if (generation == m_generation.load() && m_listener)
                             m_listener->onListed(tag, end);
                     }),
-      m_soundAsk(std::make_shared<SoundAsk>())
+      m_soundAsk(std::make_shared<SoundAsk>()), m_switching(std::make_shared<Switching>())
 {
     m_soundAsk->engine = this;
     m_decoderClock.setInterval(kDecoderClockTick);
@@ -541,7 +555,11 @@ bool VlcEngine::hasSoundCard() const
     return cards.open(QIODevice::ReadOnly) && !cards.readAll().contains("no soundcards");
 }
 
-// Only while stopped: the engine makes its sound output anew on the next play.
+// Only while stopped: the engine makes its sound output anew on the next play. Setting it
+// closes the player's output and opens the new one there and then (libVLC 3), and a sound
+// server that took the connection but does not answer holds the opener for half a minute: it
+// is done on a thread of its own, waited for a moment only. A player whose switch takes
+// longer is left to it and not used again.
 bool VlcEngine::setSoundOutput(SoundOutput output)
 {
     libvlc_media_player_t *const mp = player();
@@ -550,12 +568,49 @@ bool VlcEngine::setSoundOutput(SoundOutput output)
     const QByteArray name = outputName(output);
     if (!m_slot->streamRouted && m_slot->output == name)
         return true;
-    // Opening the output happens here, on this thread: the player chose it only once the
-    // sound server answered, away from here.
-    libvlc_audio_output_set(mp, name.constData());
+    struct Switch {
+        bool finished = false;
+        bool opened = false;
+    };
+    auto job = std::make_shared<Switch>();
+    {
+        std::lock_guard<std::mutex> lock(m_switching->mutex);
+        // As many as that are stuck already: no more players are left with them.
+        if (m_switching->running >= kMaxSwitching)
+            return false;
+        ++m_switching->running;
+    }
+    libvlc_media_player_retain(mp);
+    std::thread([switching = m_switching, job, mp, name] {
+        libvlc_audio_output_set(mp, name.constData());
+        // Tells only whether an output is there now; it asks the output nothing.
+        const bool opened = libvlc_audio_get_volume(mp) >= 0;
+        // The last hold on a player left behind is ours: it goes here, not on the UI thread.
+        libvlc_media_player_release(mp);
+        {
+            std::lock_guard<std::mutex> lock(switching->mutex);
+            job->finished = true;
+            job->opened = opened;
+            --switching->running;
+        }
+        switching->done.notify_all();
+    }).detach();
+    bool finished = false;
+    bool opened = false;
+    {
+        std::unique_lock<std::mutex> lock(m_switching->mutex);
+        finished = m_switching->done.wait_for(lock, kOutputWait, [&] { return job->finished; });
+        opened = job->opened;
+    }
+    if (!finished) {
+        // The switch goes on with this player; the item gets another.
+        m_slot->reusable = false;
+        retireSlot();
+        return false;
+    }
     m_slot->output = name;
     m_slot->streamRouted = false;
-    return m_options.headless || output == SoundOutput::None || libvlc_audio_get_volume(mp) >= 0;
+    return m_options.headless || output == SoundOutput::None || opened;
 }
 
 void VlcEngine::readListed(quint64 tag)

@@ -94,6 +94,7 @@ public:
 
 private:
     struct SoundAsk;
+    struct Switching;
 
     // Data copied out of an engine event on the engine's thread.
     struct Event {
@@ -158,6 +159,8 @@ private:
     VlcMediaWorker m_mediaWorker;
     // Asking the sound server, on a thread of its own that may outlive the engine.
     std::shared_ptr<SoundAsk> m_soundAsk;
+    // Switches of the engine's own output, away from the UI thread.
+    std::shared_ptr<Switching> m_switching;
     // What an http or https item reads through; the engine's thread reads it until stop.
     std::shared_ptr<NetworkSource> m_source;
     // The item our own decoder plays (SoundRoute::Decoder), after our stream it feeds. Set up
