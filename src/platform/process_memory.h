@@ -8,5 +8,7 @@
 void limitMallocArenas();
 
 /// Hands the pages the allocator holds free back to the system (malloc_trim): call when a
-/// file has ended and its engine threads are gone.
+/// file has ended and its engine threads are gone. Done on a thread of its own and never
+/// waited for: after a large list the walk over the heap takes tens of milliseconds and
+/// more. A call while one is under way adds nothing.
 void releaseFreedMemory();

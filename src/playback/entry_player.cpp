@@ -161,22 +161,33 @@ SoundRoute EntryPlayer::routeFor(const MediaAddress &item) const
 bool EntryPlayer::openNextItem()
 {
     while (!m_pending.empty()) {
-        const Pending next = m_pending.front();
-        m_pending.pop_front();
-        m_depth = next.depth;
+        Pending &list = m_pending.front();
+        if (list.next >= list.addresses.size()) {
+            m_pending.pop_front();
+            continue;
+        }
+        const int depth = list.depth;
+        // What a playlist from the network lists carries its origin on, nested lists too.
+        const MediaAddress item = classifyListed(list.addresses.at(list.next++), list.listedBy);
+        // A playlist that lists itself, or two that list each other, would go on forever.
+        const QString key = keyOf(item);
+        if (m_seen.contains(key))
+            continue;
+        m_seen.insert(key);
+        m_depth = depth;
         m_streamRefused = false;
-        if (next.item.kind == MediaAddress::Kind::Refused ||
-            next.item.kind == MediaAddress::Kind::LocalFromNetwork) {
-            if (!itemFailed(next.item.kind == MediaAddress::Kind::Refused
+        if (item.kind == MediaAddress::Kind::Refused ||
+            item.kind == MediaAddress::Kind::LocalFromNetwork) {
+            if (!itemFailed(item.kind == MediaAddress::Kind::Refused
                                 ? MediaProblem::RefusedAddress
                                 : MediaProblem::LocalFromNetwork))
                 break;
             continue;
         }
-        if (next.item.kind == MediaAddress::Kind::Local) {
+        if (item.kind == MediaAddress::Kind::Local) {
             // A named pipe among the items would block the engine, and stopping it would
             // then block the UI thread: check local items as the file itself was checked.
-            const MediaProblem problem = checkMediaFile(next.item.text);
+            const MediaProblem problem = checkMediaFile(item.text);
             if (problem != MediaProblem::None) {
                 if (!itemFailed(problem))
                     break;
@@ -184,7 +195,7 @@ bool EntryPlayer::openNextItem()
             }
         }
         // A nested list refused before and unchanged since: its verdict stands unread.
-        const QString identity = ListVerdicts::identityOf(next.item);
+        const QString identity = ListVerdicts::identityOf(item);
         if (const MediaProblem known = m_verdicts.verdict(identity); known != MediaProblem::None) {
             if (known == MediaProblem::TooManyItems) {
                 m_tooMany = true;
@@ -199,7 +210,7 @@ bool EntryPlayer::openNextItem()
             break;
         }
         m_currentIdentity = identity;
-        if (openItem(next.item))
+        if (openItem(item))
             return true;
         if (!itemFailed(MediaProblem::Undecodable))
             break;
@@ -220,18 +231,7 @@ void EntryPlayer::queueListed(const ItemEnd &end)
     if (m_depth >= m_limits.maxDepth)
         return;
     // In order, ahead of what the playlist around this one still lists.
-    std::deque<Pending> items;
-    for (const QByteArray &address : end.listed) {
-        // What a playlist from the network lists carries its origin on, nested lists too.
-        const MediaAddress item = classifyListed(address, m_current);
-        const QString key = keyOf(item);
-        // A playlist that lists itself, or two that list each other, would go on forever.
-        if (m_seen.contains(key))
-            continue;
-        m_seen.insert(key);
-        items.push_back({item, m_depth + 1});
-    }
-    m_pending.insert(m_pending.begin(), items.begin(), items.end());
+    m_pending.push_front({end.listed, 0, m_current, m_depth + 1});
 }
 
 // Keeps what the item ended as where reading it again would only end the same way: a list

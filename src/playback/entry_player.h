@@ -115,9 +115,14 @@ private:
         Stopped,     // stopped, ended or failed: play starts it again
         FailPending, // failed before reaching the engine; the report is on its way
     };
+    // What one playlist listed, as it listed it, and how far it has been played: each address
+    // is judged only once it comes up, since a list names up to thousands and the items
+    // played meanwhile may end the entry before most are reached.
     struct Pending {
-        MediaAddress item;
-        int depth;
+        QList<QByteArray> addresses;
+        qsizetype next = 0;
+        MediaAddress listedBy; // the playlist, whose origin its addresses take on
+        int depth = 0;
     };
 
     void startEntry();
@@ -160,8 +165,8 @@ private:
     bool m_paused = false;
 
     // Per entry.
-    std::deque<Pending> m_pending;
-    QSet<QString> m_seen; // addresses opened or queued
+    std::deque<Pending> m_pending; // the innermost list first
+    QSet<QString> m_seen;          // addresses opened, or passed over as they came up
     int m_opened = 0;
     int m_listed = 0;    // addresses listed by the entry's playlists, nested ones included
     int m_failedRun = 0; // items in a row that could not be played

@@ -85,6 +85,8 @@ public:
     virtual void onError() = 0;
     /// Our stream has failed (its sound server went away).
     virtual void onStreamLost() = 0;
+    /// What the item listed, as readListed() asked with tag.
+    virtual void onListed(quint64 tag, const ItemEnd &end) = 0;
     /// What the sound server answered when askSoundServer() asked it. Unlike the reports
     /// above it belongs to no item: it arrives whatever was opened or stopped since.
     virtual void onSoundServer(SoundServer answer) = 0;
@@ -141,13 +143,17 @@ public:
     virtual void askSoundServer() = 0;
     virtual bool hasSoundCard() const = 0;
     /// The engine's own output for the next item opened with SoundRoute::Engine. False when
-    /// it could not be opened.
+    /// it could not be opened, or opening it did not end within a moment (a sound server
+    /// that takes the connection and does not answer): the caller is not held longer.
     virtual bool setSoundOutput(SoundOutput output) = 0;
 
     /// At most this many listed addresses are read into ItemEnd::listed.
     virtual void setListLimit(int limit) = 0;
-    /// What the item listed (a playlist file), decoded left false.
-    virtual ItemEnd listedItems() const = 0;
+    /// Reads what the item opened last listed (a playlist file), decoded left false, away
+    /// from the UI thread: a list holds up to thousands of addresses. The answer comes
+    /// through MediaEngineListener::onListed with tag, possibly before this returns; like
+    /// every report of the item, none comes once stop() or open() returned.
+    virtual void readListed(quint64 tag) = 0;
     virtual EngineEvidence evidence() const = 0;
 
     /// Whether our stream can take sound now.

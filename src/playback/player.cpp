@@ -81,13 +81,14 @@ public:
     }
     void onLengthKnown(qint64 lengthMs) override { p.m_lengthMs = lengthMs; }
     void onSeekableChanged(bool seekable) override { emit p.seekableChanged(seekable); }
-    void onEnded() override { p.reportEnd(p.m_item, true); }
+    void onEnded() override { p.askListed(); }
     void onError() override { p.m_entry->onError(); }
     void onStreamLost() override
     {
         p.m_serverLost = true;
         p.m_entry->onStreamLost();
     }
+    void onListed(quint64 tag, const ItemEnd &end) override { p.listedRead(tag, end); }
     void onSoundServer(SoundServer answer) override { p.soundServerAnswered(answer); }
 
 private:
@@ -421,19 +422,39 @@ void Player::entryEnded(int result)
     emit ended(end);
 }
 
+// The item ended: what it listed is read away from this thread (a list may hold thousands of
+// addresses), then the entry is told. An engine that reports the end over and over while the
+// answer is on its way is asked once.
+void Player::askListed()
+{
+    if (m_listAsked == m_item)
+        return;
+    m_listAsked = m_item;
+    m_engine.readListed(m_item);
+}
+
+void Player::listedRead(quint64 item, const ItemEnd &end)
+{
+    // An answer for an item stopped or opened again since, or one not waited for, is old.
+    if (item != m_item || m_listAsked != item)
+        return;
+    m_listAsked.reset();
+    reportEnd(item, end, true);
+}
+
 // Tells the entry how the item ended: what it listed, and whether anything of it was heard
 // or seen.
-void Player::reportEnd(quint64 item, bool recheck)
+void Player::reportEnd(quint64 item, ItemEnd end, bool recheck)
 {
     if (item != m_item)
         return;
-    ItemEnd end = m_engine.listedItems();
     if (end.listedTotal > kManyItems)
         m_listedMany = true;
     end.decoded = wasDecoded(m_engine.evidence());
     if (!end.decoded && end.listedTotal == 0 && recheck) {
         // Look once more before calling the file broken.
-        QTimer::singleShot(kDecodeRecheck, this, [this, item] { reportEnd(item, false); });
+        QTimer::singleShot(kDecodeRecheck, this,
+                           [this, item, end] { reportEnd(item, end, false); });
         return;
     }
     m_entry->onEnded(end);

@@ -188,7 +188,9 @@ private:
 
     void entryStarted();
     void entryEnded(int result);
-    void reportEnd(quint64 item, bool recheck);
+    void askListed();
+    void listedRead(quint64 item, const ItemEnd &end);
+    void reportEnd(quint64 item, ItemEnd end, bool recheck);
     void chooseSoundOutput();
     void soundLost(bool noteNow);
     void retrySound();
@@ -222,6 +224,8 @@ private:
     std::optional<quint64> m_startedItem;
     qint64 m_lengthMs = 0;
     bool m_listedMany = false;
+    // The item whose list the engine is reading, while the answer is on its way.
+    std::optional<quint64> m_listAsked;
 
     // The last seek by steps, and when it was asked for.
     qint64 m_seekTarget = 0;

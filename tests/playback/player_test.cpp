@@ -348,6 +348,52 @@ TEST_F(PlayerRules, TheLineNamesWhatPlaysAndWhetherItIsPaused)
     EXPECT_EQ(player.nowPlayingText(), QStringLiteral("再生中: song.mp3（l.asx）"));
 }
 
+// What a playlist listed is read away from the UI thread and comes later: an answer for an
+// item that no longer plays is dropped, and the entry goes on with the answer for its own.
+TEST_F(PlayerRules, AListReadLateCountsOnlyForTheItemThatAskedForIt)
+{
+    engine.holdLists = true;
+    const QString first = file("first.m3u");
+    const QString second = file("second.m3u");
+    const QString wrong = file("wrong.mp3");
+    const QString right = file("right.mp3");
+    const auto listing = [](const QString &item) {
+        return ItemEnd{{QUrl::fromLocalFile(item).toEncoded()}, 1, false};
+    };
+
+    player.setFileName(first);
+    engine.listener->onEnded();
+    engine.listener->onEnded(); // told again while the answer is on its way
+    ASSERT_EQ(engine.listAsks.size(), 1u) << "one reading for one end";
+    const quint64 stale = engine.listAsks[0];
+    // Another file is chosen before the first one's list has been read.
+    player.setFileName(second);
+    engine.listener->onEnded();
+    ASSERT_EQ(engine.listAsks.size(), 2u);
+    const quint64 current = engine.listAsks[1];
+
+    const int openedBefore = int(engine.opened.size());
+    engine.listener->onListed(stale, listing(wrong));
+    EXPECT_EQ(engine.opened.size(), openedBefore) << "the first file's list is old";
+    engine.listener->onListed(current, listing(right));
+    ASSERT_EQ(engine.opened.size(), openedBefore + 1);
+    EXPECT_EQ(engine.opened.last(), right);
+    // Told twice, the answer ends the list once.
+    engine.listener->onListed(current, listing(wrong));
+    EXPECT_EQ(engine.opened.last(), right);
+    engine.starts();
+    EXPECT_EQ(player.nowPlayingText(), QStringLiteral("再生中: right.mp3（second.m3u）"));
+
+    // An answer that comes after a stop starts nothing.
+    player.setFileName(first);
+    engine.listener->onEnded();
+    player.stop();
+    const QSignalSpy ends(&player, &Player::ended);
+    engine.listener->onListed(engine.listAsks.back(), listing(right));
+    EXPECT_EQ(engine.opened.last(), first);
+    EXPECT_EQ(ends.count(), 0);
+}
+
 TEST_F(PlayerRules, DisplaySizesScaleThePictureAndOnlyCrossingFullScreenIsTold)
 {
     QSignalSpy full(&player, &Player::fullScreenChanged);

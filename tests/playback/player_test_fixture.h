@@ -62,7 +62,14 @@ public:
         return o == SoundOutput::None || outputOpens;
     }
     void setListLimit(int) override {}
-    ItemEnd listedItems() const override { return listed; }
+    void readListed(quint64 tag) override
+    {
+        ++listReads;
+        if (holdLists)
+            listAsks.push_back(tag);
+        else
+            listener->onListed(tag, listed);
+    }
     EngineEvidence evidence() const override { return proof; }
     bool streamReady() const override { return ready; }
     bool streamConnected() const override { return connected; }
@@ -104,6 +111,10 @@ public:
     std::vector<SoundOutput> outputs;
     bool connected = false;
     ItemEnd listed;
+    // Lists are read at once, or with holdLists, answered by the test: the tag of each ask.
+    bool holdLists = false;
+    std::vector<quint64> listAsks;
+    int listReads = 0;
     EngineEvidence proof;
 };
 

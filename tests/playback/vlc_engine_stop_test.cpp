@@ -30,6 +30,7 @@ struct CountingListener : MediaEngineListener {
         ++ended;
     }
     void onError() override { ++reports; }
+    void onListed(quint64, const ItemEnd &) override { ++reports; }
     void onStreamLost() override { ++reports; }
     void onSoundServer(SoundServer) override {}
     int reports = 0;

@@ -1,8 +1,8 @@
 #include "playback/vlc/vlc_engine.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -56,6 +56,12 @@ constexpr std::chrono::milliseconds kRoomWait{200};
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
 
+// Switching the engine's own output closes one and opens another, which takes milliseconds;
+// one that has not switched by then is taken as stuck.
+constexpr std::chrono::milliseconds kOutputWait{500};
+// Switches stuck at once, each holding a player; beyond that no output is switched.
+constexpr int kMaxSwitching = 2;
+
 const char *outputName(SoundOutput output)
 {
     switch (output) {
@@ -95,6 +101,13 @@ VlcSharedInstance sharedVlcInstance(const std::vector<QByteArray> &options)
     return slot;
 }
 
+// Output switches under way, each on a thread of its own that may outlive the engine.
+struct VlcEngine::Switching {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+
 // The sound server's last answer, and the engine to tell: the asking thread may finish after
 // the engine is gone.
 struct VlcEngine::SoundAsk {
@@ -105,7 +118,13 @@ struct VlcEngine::SoundAsk {
 };
 
 VlcEngine::VlcEngine(const Options &options, QObject *parent)
-    : QObject(parent), m_options(options), m_soundAsk(std::make_shared<SoundAsk>())
+    : QObject(parent), m_options(options),
+      m_mediaWorker(this,
+                    [this](quint64 generation, quint64 tag, const ItemEnd &end) {
+                        if (generation == m_generation.load() && m_listener)
+                            m_listener->onListed(tag, end);
+                    }),
+      m_soundAsk(std::make_shared<SoundAsk>()), m_switching(std::make_shared<Switching>())
 {
     m_soundAsk->engine = this;
     m_decoderClock.setInterval(kDecoderClockTick);
@@ -134,8 +153,15 @@ void VlcEngine::shutDown()
     if (m_slot)
         retireSlot();
     ++m_generation;
-    m_current.reset();
+    letMediaGo();
     m_source.reset();
+}
+
+// A playlist's media holds every item it listed, each with its own: it is let go away from
+// this thread (the player that played it lets go of it on the retiring thread).
+void VlcEngine::letMediaGo()
+{
+    m_mediaWorker.release(std::move(m_current));
 }
 
 // The player in use, made (or a stopped one taken up again) when there is none; null when
@@ -272,13 +298,14 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
         // Only local files are routed here; without our stream there is nowhere to decode to.
         if (item.kind != MediaAddress::Kind::Local || !m_gapless)
             return false;
-        m_current.reset();
+        letMediaGo();
         m_decoding = true;
         m_decoderPath = localPathBytes(item.text);
         m_decoderStartMs = std::max<qint64>(startAtMs, 0);
         return beginItem(startNow);
     }
     std::shared_ptr<NetworkSource> source;
+    letMediaGo();
     if (m_options.mediaFor) {
         m_current.reset(m_options.mediaFor(m_instance.get(), item));
     } else if (item.kind == MediaAddress::Kind::Local) {
@@ -367,7 +394,7 @@ void VlcEngine::stop()
     if (m_gapless)
         m_gapless->idle();
     // A playlist's media holds every item it listed: let it go now, not at the next file.
-    m_current.reset();
+    letMediaGo();
     m_source.reset();
 }
 
@@ -528,7 +555,11 @@ bool VlcEngine::hasSoundCard() const
     return cards.open(QIODevice::ReadOnly) && !cards.readAll().contains("no soundcards");
 }
 
-// Only while stopped: the engine makes its sound output anew on the next play.
+// Only while stopped: the engine makes its sound output anew on the next play. Setting it
+// closes the player's output and opens the new one there and then (libVLC 3), and a sound
+// server that took the connection but does not answer holds the opener for half a minute: it
+// is done on a thread of its own, waited for a moment only. A player whose switch takes
+// longer is left to it and not used again.
 bool VlcEngine::setSoundOutput(SoundOutput output)
 {
     libvlc_media_player_t *const mp = player();
@@ -537,42 +568,82 @@ bool VlcEngine::setSoundOutput(SoundOutput output)
     const QByteArray name = outputName(output);
     if (!m_slot->streamRouted && m_slot->output == name)
         return true;
-    // Opening the output happens here, on this thread: the player chose it only once the
-    // sound server answered, away from here.
-    libvlc_audio_output_set(mp, name.constData());
+    struct Switch {
+        bool finished = false;
+        bool opened = false;
+    };
+    auto job = std::make_shared<Switch>();
+    {
+        std::lock_guard<std::mutex> lock(m_switching->mutex);
+        // As many as that are stuck already: no more players are left with them.
+        if (m_switching->running >= kMaxSwitching)
+            return false;
+        ++m_switching->running;
+    }
+    libvlc_media_player_retain(mp);
+    std::thread([switching = m_switching, job, mp, name] {
+        libvlc_audio_output_set(mp, name.constData());
+        // Tells only whether an output is there now; it asks the output nothing.
+        const bool opened = libvlc_audio_get_volume(mp) >= 0;
+        // The last hold on a player left behind is ours: it goes here, not on the UI thread.
+        libvlc_media_player_release(mp);
+        {
+            std::lock_guard<std::mutex> lock(switching->mutex);
+            job->finished = true;
+            job->opened = opened;
+            --switching->running;
+        }
+        switching->done.notify_all();
+    }).detach();
+    bool finished = false;
+    bool opened = false;
+    {
+        std::unique_lock<std::mutex> lock(m_switching->mutex);
+        finished = m_switching->done.wait_for(lock, kOutputWait, [&] { return job->finished; });
+        opened = job->opened;
+    }
+    if (!finished) {
+        // The switch goes on with this player; the item gets another.
+        m_slot->reusable = false;
+        retireSlot();
+        return false;
+    }
     m_slot->output = name;
     m_slot->streamRouted = false;
-    return m_options.headless || output == SoundOutput::None || libvlc_audio_get_volume(mp) >= 0;
+    return m_options.headless || output == SoundOutput::None || opened;
 }
 
-ItemEnd VlcEngine::listedItems() const
+void VlcEngine::readListed(quint64 tag)
 {
-    ItemEnd end;
-    if (!m_current)
-        return end;
-    VlcMediaListPtr subItems(libvlc_media_subitems(m_current.get()));
-    if (!subItems)
-        return end;
-    libvlc_media_list_lock(subItems.get());
-    end.listedTotal = libvlc_media_list_count(subItems.get());
-    const int read = std::min(end.listedTotal, m_listLimit);
-    for (int i = 0; i < read; ++i) {
-        libvlc_media_t *sub = libvlc_media_list_item_at_index(subItems.get(), i);
-        if (!sub)
-            continue;
-        char *mrl = libvlc_media_get_mrl(sub);
-        end.listed.push_back(QByteArray(mrl ? mrl : ""));
-        libvlc_free(mrl);
-        libvlc_media_release(sub);
+    const quint64 generation = m_generation.load();
+    if (!m_current || m_decoding) {
+        // Nothing listed; told as a reading would tell it, through the event loop.
+        postListed(generation, tag);
+        return;
     }
-    libvlc_media_list_unlock(subItems.get());
     // The engine read a network playlist through our reader under the address "imem://" and
     // resolved relative items against that, which loses "../" and a leading "/": they are
     // resolved again as the list spells them, against the address Korvel read it from.
-    if (m_source)
-        end.listed =
-            spelledReferences(end.listed, kReaderAddress, m_source->spelledText(), m_source->url);
-    return end;
+    VlcMediaWorker::Adjust adjust;
+    if (m_source) {
+        adjust = [text = m_source->spelledText(), url = m_source->url](ItemEnd &end) {
+            end.listed = spelledReferences(end.listed, kReaderAddress, text, url);
+        };
+    }
+    libvlc_media_retain(m_current.get());
+    m_mediaWorker.read(VlcMediaPtr(m_current.get()), m_listLimit, std::move(adjust), generation,
+                       tag);
+}
+
+void VlcEngine::postListed(quint64 generation, quint64 tag)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, tag] {
+            if (generation == m_generation.load() && m_listener)
+                m_listener->onListed(tag, {});
+        },
+        Qt::QueuedConnection);
 }
 
 EngineEvidence VlcEngine::evidence() const

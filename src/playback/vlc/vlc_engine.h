@@ -13,6 +13,7 @@
 #include "playback/media_engine_port.h"
 #include "playback/qt/http_reader.h"
 #include "playback/vlc/vlc_handles.h"
+#include "playback/vlc/vlc_media_worker.h"
 #include "playback/vlc/vlc_retired_players.h"
 #include "playback/vlc/vlc_video_windows.h"
 
@@ -75,7 +76,7 @@ public:
     bool hasSoundCard() const override;
     bool setSoundOutput(SoundOutput output) override;
     void setListLimit(int limit) override { m_listLimit = limit; }
-    ItemEnd listedItems() const override;
+    void readListed(quint64 tag) override;
     EngineEvidence evidence() const override;
     bool streamReady() const override;
     bool streamConnected() const override;
@@ -93,6 +94,7 @@ public:
 
 private:
     struct SoundAsk;
+    struct Switching;
 
     // Data copied out of an engine event on the engine's thread.
     struct Event {
@@ -121,6 +123,8 @@ private:
     void routeToStream();
     void clearVideo();
     void abortNetwork();
+    void letMediaGo();
+    void postListed(quint64 generation, quint64 tag);
     bool beginItem(bool startNow);
 
     const Options m_options;
@@ -151,8 +155,12 @@ private:
     // The windows the players draw into; null when nothing is drawn.
     std::unique_ptr<VlcVideoWindows> m_videoWindows;
     VlcMediaPtr m_current; // what the engine plays now
+    // Reads what m_current listed, and lets media go, away from the UI thread.
+    VlcMediaWorker m_mediaWorker;
     // Asking the sound server, on a thread of its own that may outlive the engine.
     std::shared_ptr<SoundAsk> m_soundAsk;
+    // Switches of the engine's own output, away from the UI thread.
+    std::shared_ptr<Switching> m_switching;
     // What an http or https item reads through; the engine's thread reads it until stop.
     std::shared_ptr<NetworkSource> m_source;
     // The item our own decoder plays (SoundRoute::Decoder), after our stream it feeds. Set up

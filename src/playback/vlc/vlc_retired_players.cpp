@@ -41,7 +41,7 @@ VlcRetiredPlayers::VlcRetiredPlayers() : m_shared(std::make_shared<Shared>())
             lock.lock();
             shared->busy = false;
             shared->busySlot = nullptr;
-            if (!shared->ownerGone && !shared->stopped) {
+            if (!shared->ownerGone && !shared->stopped && slot->reusable) {
                 shared->stopped = std::move(slot);
             } else {
                 // Released without the lock: releasing waits for the player's threads.

@@ -29,6 +29,9 @@ struct VlcPlayerSlot {
     std::shared_ptr<void> source;
     QByteArray output = "adummy"; // the engine's own sound output, as last set on it
     bool streamRouted = false;    // its sound goes to our stream
+    /// False for a player still switching its output (stuck in it): it is let go once
+    /// stopped, never taken up again.
+    bool reusable = true;
 };
 
 /// Stops and lets go of the players the engine is done with, on a thread of its own:
