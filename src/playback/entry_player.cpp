@@ -414,8 +414,8 @@ void EntryPlayer::onClockTicked(qint64 timeMs)
         m_stallWait.start(m_limits.stallWait);
     m_timeMs = timeMs;
     // Playing has begun: a picture held over from the last item goes unless this one brings
-    // video of its own.
-    if (m_pictureHeldOver && m_videoStreams == 0)
+    // video of its own. A clock that ticks before any stream is known tells nothing yet.
+    if (m_pictureHeldOver && m_streams > 0 && m_videoStreams == 0)
         endHeldPicture(false);
 }
 
