@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QObject>
@@ -94,8 +96,21 @@ public:
     }
 
 private:
-    struct SoundAsk;
-    struct Switching;
+    // Output switches under way, each on a thread of its own that may outlive the engine.
+    struct Switching {
+        std::mutex mutex;
+        std::condition_variable done;
+        int running = 0;
+    };
+
+    // The sound server's last answer, and the engine to tell: the asking thread may finish after
+    // the engine is gone.
+    struct SoundAsk {
+        std::mutex mutex;
+        VlcEngine *engine = nullptr;
+        bool asking = false;
+        SoundServer last = SoundServer::Unknown;
+    };
 
     // Data copied out of an engine event on the engine's thread.
     struct Event {
