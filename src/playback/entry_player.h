@@ -25,8 +25,6 @@ public:
                       qint64 startAtMs) = 0;
     virtual bool play() = 0;
     virtual void stop() = 0;
-    /// As MediaEnginePort::holdPicture().
-    virtual void holdPicture(bool hold) = 0;
     virtual void setListLimit(int limit) = 0;
     virtual bool streamReady() const = 0;
     virtual std::chrono::milliseconds streamPending() const = 0;
@@ -142,7 +140,6 @@ private:
     void reportFailure(MediaProblem problem);
     void stopEngine(bool keepPicture = false);
     void announceStart();
-    void endHeldPicture(bool pictureNow);
     void setPicture(bool on);
     void setMessage(const QString &text);
     static QString keyOf(const MediaAddress &item);
@@ -156,8 +153,7 @@ private:
     QString m_message;
     bool m_picture = false;
     // A picture of the previous item stays up until the new one shows whether it has video,
-    // so that neither the logo nor black flashes between two videos: the engine keeps it on
-    // the screen meanwhile (holdPicture) and the area goes on saying there is a picture.
+    // so that the logo does not flash between two videos.
     bool m_pictureHeldOver = false;
     SoundRoute m_route = SoundRoute::Engine;
 
