@@ -29,6 +29,16 @@ enum class SoundOutput {
     None,
 };
 
+/// How a switch of the engine's own output went, as setSoundOutput() returns it.
+enum class OutputSwitch {
+    /// The output is set.
+    Done,
+    /// It could not be opened, or no switch can be tried now.
+    Failed,
+    /// Under way: the answer comes through MediaEngineListener::onSoundOutput.
+    Pending,
+};
+
 /// Whether the desktop's sound server can be reached.
 enum class SoundServer {
     Answers,
@@ -87,6 +97,9 @@ public:
     virtual void onStreamLost() = 0;
     /// What the item listed, as readListed() asked with tag.
     virtual void onListed(quint64 tag, const ItemEnd &end) = 0;
+    /// How the switch that setSoundOutput() left under way went: opened false when the output
+    /// could not be opened. None comes once another switch, open() or stop() was asked for.
+    virtual void onSoundOutput(bool opened) = 0;
     /// What the sound server answered when askSoundServer() asked it. Unlike the reports
     /// above it belongs to no item: it arrives whatever was opened or stopped since.
     virtual void onSoundServer(SoundServer answer) = 0;
@@ -142,10 +155,13 @@ public:
     /// A call while one asking is under way adds nothing.
     virtual void askSoundServer() = 0;
     virtual bool hasSoundCard() const = 0;
-    /// The engine's own output for the next item opened with SoundRoute::Engine. False when
-    /// it could not be opened, or opening it did not end within a moment (a sound server
-    /// that takes the connection and does not answer): the caller is not held longer.
-    virtual bool setSoundOutput(SoundOutput output) = 0;
+    /// The engine's own output for the next item opened with SoundRoute::Engine. Never waits:
+    /// opening an output can take as long as a sound server that took the connection and
+    /// does not answer wants. Pending while it switches; the item is to be opened only once
+    /// onSoundOutput() told how it went. A switch, open() or stop() asked for meanwhile
+    /// leaves the one under way to itself (that player is not used again), and the next
+    /// player starts with no output.
+    virtual OutputSwitch setSoundOutput(SoundOutput output) = 0;
 
     /// At most this many listed addresses are read into ItemEnd::listed.
     virtual void setListLimit(int limit) = 0;

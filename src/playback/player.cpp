@@ -40,17 +40,34 @@ public:
     void prepare() override { p.m_engine.prepare(); }
     bool open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs) override
     {
-        if (route == SoundRoute::Engine)
-            p.chooseSoundOutput();
-        else
+        p.m_waitingOpen.reset();
+        p.m_outputWait.stop();
+        if (route == SoundRoute::Engine) {
+            if (!p.chooseSoundOutput()) {
+                // Opened in the engine once its output has switched.
+                p.m_waitingOpen = WaitingOpen{item, route, startNow, startAtMs};
+                p.itemOpened();
+                return true;
+            }
+        } else {
             p.m_soundLost = false; // our stream is heard
+        }
         const bool opened = p.m_engine.open(item, route, startNow, startAtMs);
         p.itemOpened();
         return opened;
     }
-    bool play() override { return p.m_engine.play(); }
+    bool play() override
+    {
+        if (p.m_waitingOpen) {
+            p.m_waitingOpen->startNow = true;
+            return true;
+        }
+        return p.m_engine.play();
+    }
     void stop() override
     {
+        p.m_waitingOpen.reset();
+        p.m_outputWait.stop();
         p.m_engine.stop();
         p.itemStopped();
     }
@@ -90,6 +107,7 @@ public:
     }
     void onListed(quint64 tag, const ItemEnd &end) override { p.listedRead(tag, end); }
     void onSoundServer(SoundServer answer) override { p.soundServerAnswered(answer); }
+    void onSoundOutput(bool opened) override { p.soundOutputSet(opened); }
 
 private:
     Player &p;
@@ -104,6 +122,13 @@ Player::Player(MediaEnginePort &engine, const Options &options, QObject *parent)
     connect(&m_releaseMemory, &QTimer::timeout, this, [] { releaseFreedMemory(); });
     m_soundRetry.setInterval(options.soundRetry);
     connect(&m_soundRetry, &QTimer::timeout, this, &Player::retrySound);
+    m_outputWait.setSingleShot(true);
+    m_outputWait.setInterval(options.outputWait);
+    connect(&m_outputWait, &QTimer::timeout, this, [this] {
+        // The switch is stuck: the item plays without it.
+        if (m_waitingOpen && outputFailed())
+            openWaiting();
+    });
 
     m_entry = std::make_unique<EntryPlayer>(*m_side, options.limits);
     m_engine.setListener(m_side.get());
@@ -464,8 +489,9 @@ void Player::reportEnd(quint64 item, ItemEnd end, bool recheck)
 // card when there is no server at all, and silence when a server took the connection but does
 // not answer (any output the engine opened then would hold it for half a minute). What the
 // server answered is known ahead (asking it can wait): before the first answer, and after the
-// server went away, the item starts silent and starts over once a server answers.
-void Player::chooseSoundOutput()
+// server went away, the item starts silent and starts over once a server answers. True when
+// the output is set; false while the engine switches it.
+bool Player::chooseSoundOutput()
 {
     SoundOutput output = SoundOutput::None;
     bool heard = true;
@@ -499,12 +525,51 @@ void Player::chooseSoundOutput()
     }
     if (!heard)
         soundLost(known);
-    if (m_engine.setSoundOutput(output))
-        return;
-    // Nothing could be opened (no sound card either): the file still plays, silently, rather
-    // than stalling for want of an output.
-    m_engine.setSoundOutput(SoundOutput::None);
+    return switchOutput(output);
+}
+
+// True when the output is set and the item can open now; false while the engine switches it
+// (the answer comes through soundOutputSet, or the wait for it runs out).
+bool Player::switchOutput(SoundOutput output)
+{
+    m_outputAsked = output;
+    switch (m_engine.setSoundOutput(output)) {
+    case OutputSwitch::Done:
+        return true;
+    case OutputSwitch::Pending:
+        m_outputWait.start();
+        return false;
+    case OutputSwitch::Failed:
+        break;
+    }
+    return outputFailed();
+}
+
+// Nothing could be opened (no sound card either), or it did not open in time: the file still
+// plays, silently, rather than stalling for want of an output.
+bool Player::outputFailed()
+{
     soundLost(true);
+    return m_outputAsked == SoundOutput::None || switchOutput(SoundOutput::None);
+}
+
+void Player::soundOutputSet(bool opened)
+{
+    if (!m_waitingOpen)
+        return;
+    m_outputWait.stop();
+    if (opened || outputFailed())
+        openWaiting();
+}
+
+void Player::openWaiting()
+{
+    const WaitingOpen open = *m_waitingOpen;
+    m_waitingOpen.reset();
+    m_outputWait.stop();
+    // Refused now, it fails as the engine's errors do: the entry goes on from there.
+    if (!m_engine.open(open.item, open.route, open.startNow, open.startAtMs))
+        m_entry->onError();
 }
 
 // The item plays silent for want of a sound server: the server is asked again now and then,

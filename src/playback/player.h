@@ -47,6 +47,10 @@ public:
     static constexpr std::chrono::milliseconds kSoundRetry{1000};
     /// ... at most this many times for each loss; then the item plays on silent, with a note.
     static constexpr int kSoundTries = 5;
+    /// Switching the engine's own output takes milliseconds; one that has not ended by then is
+    /// taken as stuck (a sound server that took the connection and does not answer), and the
+    /// item plays silent instead of waiting for it.
+    static constexpr std::chrono::milliseconds kOutputWait{500};
 
     struct Options {
         /// Nothing is to be heard (tests without a sound server): the engine's own output is
@@ -61,6 +65,8 @@ public:
         /// How often the sound server is asked again while an item plays silent for want
         /// of it.
         std::chrono::milliseconds soundRetry = kSoundRetry;
+        /// How long the item waits for its output to switch.
+        std::chrono::milliseconds outputWait = kOutputWait;
     };
 
     /// Volume steps from 0 to 100; a new player plays at full volume.
@@ -191,7 +197,11 @@ private:
     void askListed();
     void listedRead(quint64 item, const ItemEnd &end);
     void reportEnd(quint64 item, ItemEnd end, bool recheck);
-    void chooseSoundOutput();
+    bool chooseSoundOutput();
+    bool switchOutput(SoundOutput output);
+    bool outputFailed();
+    void soundOutputSet(bool opened);
+    void openWaiting();
     void soundLost(bool noteNow);
     void retrySound();
     void soundServerAnswered(SoundServer answer);
@@ -248,6 +258,17 @@ private:
     int m_soundTries = 0; // asked since the loss
     bool m_gaveUpNoted = false;
     QTimer m_soundRetry;
+
+    // The item opened while its output switches, opened in the engine once it has.
+    struct WaitingOpen {
+        MediaAddress item;
+        SoundRoute route = SoundRoute::Engine;
+        bool startNow = true;
+        qint64 startAtMs = 0;
+    };
+    std::optional<WaitingOpen> m_waitingOpen;
+    SoundOutput m_outputAsked = SoundOutput::None;
+    QTimer m_outputWait;
 
     QTimer m_releaseMemory;
     // Declared last so that it goes first and never calls back into a half-destroyed player.

@@ -73,6 +73,40 @@ TEST_F(PlayerSoundServer, AStoppedServerNeverHoldsTheWindowAndTheFileStillEnds)
     pulse.thaw();
 }
 
+// The server answers, then stops just before a video needs the engine's own output: opening
+// that output would wait for it for half a minute, on a thread of its own. The play command
+// returns at once, the video plays silent on another player and ends, with the note.
+TEST_F(PlayerSoundServer, AnOutputStuckInOpeningNeverHoldsTheWindowTheVideoPlaysSilent)
+{
+    const QString song = media.make(QStringLiteral("mp3"), QStringLiteral("song"), 0.5);
+    const QString clip = media.make(QStringLiteral("mpg"), QStringLiteral("clip"), 1.0);
+    VlcPlayerAssembly parts(VlcPlayerAssembly::Options{});
+    Player &player = parts.player();
+    QSignalSpy ends(&player, &Player::endOfStream);
+    // The MP3 goes to our stream, and the server is known to answer.
+    player.setFileName(song);
+    ASSERT_TRUE(ends.wait(scaled(20000)));
+    parts.engine().askSoundServer();
+    ASSERT_TRUE(
+        waitUntil([&] { return parts.engine().soundServer() == SoundServer::Answers; }, 10000));
+
+    pulse.freeze();
+    StallWatch watch;
+    QElapsedTimer call;
+    call.start();
+    player.setFileName(clip);
+    const qint64 callMs = call.elapsed();
+    ASSERT_TRUE(ends.wait(scaled(20000))) << "the video never ended";
+    EXPECT_EQ(ends.at(1).at(0).toInt(), 0);
+    EXPECT_TRUE(player.message().isEmpty());
+    EXPECT_FALSE(player.soundNote().isEmpty());
+    // Waiting for the switch took the old window half a second in this call.
+    EXPECT_LT(callMs, scaled(250)) << "the play command waited for the output";
+    EXPECT_LT(watch.longestMs, scaled(1000)) << "the window stopped answering";
+    player.close();
+    pulse.thaw();
+}
+
 TEST_F(PlayerSoundServer, AServerThatGoesAwayMidFileLeavesItPlayingAndComesBackWithTheServer)
 {
     const QString song = media.make(QStringLiteral("mp3"), QStringLiteral("long"), 3.0);

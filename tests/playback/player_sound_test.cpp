@@ -76,6 +76,74 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"refused", false, false, S::Answers, false, false, {O::Server, O::None}, true}),
     [](const testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
 
+// Opening the engine's own output can take as long as a server that took the connection and
+// does not answer wants: the item waits for the switch, never the window.
+struct SwitchCase {
+    const char *name;
+    std::optional<bool> answer; // none: the switch never ends
+    std::vector<SoundOutput> set;
+    bool noted;
+};
+
+class PlayerOutputSwitch : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(PlayerOutputSwitch, AnItemOpensOnceItsOutputHasSwitchedOrPlaysSilentWhenItCannot)
+{
+    const SwitchCase &c = GetParam();
+    QTemporaryDir dir;
+    QFile f(dir.filePath("v.mpg"));
+    f.open(QIODevice::WriteOnly);
+    f.write("video");
+    f.close();
+    FakeMediaEngine engine;
+    engine.holdOutputs = true;
+    Player::Options options;
+    options.outputWait = 50ms;
+    Player player(engine, options);
+    player.setFileName(f.fileName());
+    // Nothing reaches the engine while its output switches.
+    EXPECT_TRUE(engine.opened.isEmpty()) << c.name;
+    EXPECT_EQ(player.state(), Player::State::Opening) << c.name;
+    if (c.answer)
+        engine.outputSwitched(*c.answer);
+    ASSERT_TRUE(waitUntil([&] { return !engine.opened.isEmpty(); })) << c.name;
+    EXPECT_EQ(engine.opened, QStringList{f.fileName()}) << c.name;
+    EXPECT_EQ(engine.outputs, c.set) << c.name;
+    EXPECT_EQ(!player.soundNote().isEmpty(), c.noted) << c.name;
+    engine.starts();
+    EXPECT_EQ(player.state(), Player::State::Playing) << c.name;
+
+    // An answer the item no longer waits for opens nothing again.
+    engine.outputSwitched(true);
+    QTest::qWait(80);
+    EXPECT_EQ(engine.opened.size(), 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, PlayerOutputSwitch,
+    testing::Values(SwitchCase{"opened", true, {SoundOutput::Server}, false},
+                    SwitchCase{"refused", false, {SoundOutput::Server, SoundOutput::None}, true},
+                    SwitchCase{
+                        "stuck", std::nullopt, {SoundOutput::Server, SoundOutput::None}, true}),
+    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PlayerRules, AnItemStoppedWhileItsOutputSwitchesIsNotOpenedWhenTheSwitchEnds)
+{
+    engine.holdOutputs = true;
+    player.setFileName(file(QStringLiteral("v.mpg")));
+    player.stop();
+    engine.outputSwitched(true);
+    QTest::qWait(Player::kOutputWait.count() + 100);
+    EXPECT_TRUE(engine.opened.isEmpty());
+    EXPECT_EQ(player.state(), Player::State::Stopped);
+
+    // Played again, it waits for its own switch.
+    player.play();
+    EXPECT_TRUE(engine.opened.isEmpty());
+    engine.outputSwitched(true);
+    EXPECT_EQ(engine.opened.size(), 1);
+}
+
 // How an item came to play on the engine's own output without sound.
 enum class Silence { StreamLost, NotAnswering, NotKnownYet };
 

@@ -56,11 +56,15 @@ public:
     SoundServer soundServer() override { return server; }
     void askSoundServer() override { ++asks; }
     bool hasSoundCard() const override { return card; }
-    bool setSoundOutput(SoundOutput o) override
+    OutputSwitch setSoundOutput(SoundOutput o) override
     {
         outputs.push_back(o);
-        return o == SoundOutput::None || outputOpens;
+        if (holdOutputs && o != SoundOutput::None)
+            return OutputSwitch::Pending;
+        return o == SoundOutput::None || outputOpens ? OutputSwitch::Done : OutputSwitch::Failed;
     }
+    // Answers the switch asked for last, as the engine does once it has ended.
+    void outputSwitched(bool opened) { listener->onSoundOutput(opened); }
     void setListLimit(int) override {}
     void readListed(quint64 tag) override
     {
@@ -108,6 +112,9 @@ public:
     int reconnects = 0;
     bool card = false;
     bool outputOpens = true;
+    // Switches are answered at once, or with holdOutputs, by the test (outputSwitched); one to
+    // none is always at once, as for the fresh player that takes over from a stuck switch.
+    bool holdOutputs = false;
     std::vector<SoundOutput> outputs;
     bool connected = false;
     ItemEnd listed;

@@ -33,6 +33,7 @@ struct CountingListener : MediaEngineListener {
     void onListed(quint64, const ItemEnd &) override { ++reports; }
     void onStreamLost() override { ++reports; }
     void onSoundServer(SoundServer) override {}
+    void onSoundOutput(bool) override {}
     int reports = 0;
     int ended = 0;
 };

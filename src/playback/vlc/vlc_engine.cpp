@@ -88,6 +88,7 @@ VlcEngine::VlcEngine(const Options &options, QObject *parent)
       m_soundAsk(std::make_shared<SoundAsk>()), m_switching(std::make_shared<Switching>())
 {
     m_soundAsk->engine = this;
+    m_switching->engine = this;
     m_decoderClock.setInterval(kDecoderClockTick);
     connect(&m_decoderClock, &QTimer::timeout, this, [this] {
         if (m_decoder)
@@ -98,8 +99,12 @@ VlcEngine::VlcEngine(const Options &options, QObject *parent)
 VlcEngine::~VlcEngine()
 {
     shutDown();
-    std::lock_guard<std::mutex> lock(m_soundAsk->mutex);
-    m_soundAsk->engine = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_soundAsk->mutex);
+        m_soundAsk->engine = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(m_switching->mutex);
+    m_switching->engine = nullptr;
 }
 
 void VlcEngine::shutDown()
@@ -184,6 +189,9 @@ void VlcEngine::retireSlot()
         libvlc_event_detach(events, type, &VlcEngine::onEngineEvent, this);
     // From here its sound no longer reaches our stream, which the next item may be using.
     m_slot->retired = true;
+    // Its output may still be switching (for good, with a server that does not answer).
+    if (m_slot->switching)
+        m_slot->reusable = false;
     std::unique_ptr<VlcPlayerSlot> back = m_retired.retire(std::move(m_slot));
     if (back && m_retired.waitForRoom(kRoomWait))
         back = m_retired.retire(std::move(back));
@@ -249,6 +257,9 @@ void VlcEngine::prepare()
 
 bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs)
 {
+    // A player whose output is still switching is left to it: the item plays on another.
+    if (m_slot && m_slot->switching)
+        leaveSwitching();
     libvlc_media_player_t *const mp = player();
     if (!mp)
         return false;

@@ -76,7 +76,7 @@ public:
     SoundServer soundServer() override;
     void askSoundServer() override;
     bool hasSoundCard() const override;
-    bool setSoundOutput(SoundOutput output) override;
+    OutputSwitch setSoundOutput(SoundOutput output) override;
     void setListLimit(int limit) override { m_listLimit = limit; }
     void readListed(quint64 tag) override;
     EngineEvidence evidence() const override;
@@ -95,11 +95,13 @@ public:
     }
 
 private:
-    // Output switches under way, each on a thread of its own that may outlive the engine.
+    // Output switches under way, each on a thread of its own that may outlive the engine, and
+    // the engine to tell how each went.
     struct Switching {
         std::mutex mutex;
-        std::condition_variable done;
+        VlcEngine *engine = nullptr;
         int running = 0;
+        quint64 last = 0; // the number of the last switch begun
     };
 
     // The sound server's last answer, and the engine to tell: the asking thread may finish after
@@ -135,6 +137,8 @@ private:
     libvlc_media_player_t *player();
     std::unique_ptr<VlcPlayerSlot> makeSlot();
     void retireSlot();
+    void leaveSwitching();
+    void outputSwitched(quint64 id, const QByteArray &name, bool opened);
     void routeToStream();
     void clearVideo();
     void abortNetwork();

@@ -15,9 +15,6 @@ namespace {
 // A sound server answers within milliseconds; one that has not by then is taken as stopped.
 constexpr std::chrono::milliseconds kServerProbe{300};
 
-// Switching the engine's own output closes one and opens another, which takes milliseconds;
-// one that has not switched by then is taken as stuck.
-constexpr std::chrono::milliseconds kOutputWait{500};
 // Switches stuck at once, each holding a player; beyond that no output is switched.
 constexpr int kMaxSwitching = 2;
 
@@ -90,57 +87,66 @@ bool VlcEngine::hasSoundCard() const
 // Only while stopped: the engine makes its sound output anew on the next play. Setting it
 // closes the player's output and opens the new one there and then (libVLC 3), and a sound
 // server that took the connection but does not answer holds the opener for half a minute: it
-// is done on a thread of its own, waited for a moment only. A player whose switch takes
-// longer is left to it and not used again.
-bool VlcEngine::setSoundOutput(SoundOutput output)
+// is done on a thread of its own, and the UI thread goes on at once.
+OutputSwitch VlcEngine::setSoundOutput(SoundOutput output)
 {
+    // A switch still under way keeps its player: the new one is asked of another.
+    if (m_slot && m_slot->switching)
+        leaveSwitching();
     libvlc_media_player_t *const mp = player();
     if (!mp)
-        return false;
+        return OutputSwitch::Failed;
     const QByteArray name = outputName(output);
     if (!m_slot->streamRouted && m_slot->output == name)
-        return true;
-    struct Switch {
-        bool finished = false;
-        bool opened = false;
-    };
-    auto job = std::make_shared<Switch>();
+        return OutputSwitch::Done;
+    quint64 id = 0;
     {
         std::lock_guard<std::mutex> lock(m_switching->mutex);
         // As many as that are stuck already: no more players are left with them.
         if (m_switching->running >= kMaxSwitching)
-            return false;
+            return OutputSwitch::Failed;
         ++m_switching->running;
+        id = ++m_switching->last;
     }
+    m_slot->switching = true;
+    m_slot->switchId = id;
     libvlc_media_player_retain(mp);
-    std::thread([switching = m_switching, job, mp, name] {
+    std::thread([switching = m_switching, id, mp, name] {
         libvlc_audio_output_set(mp, name.constData());
         // Tells only whether an output is there now; it asks the output nothing.
         const bool opened = libvlc_audio_get_volume(mp) >= 0;
         // The last hold on a player left behind is ours: it goes here, not on the UI thread.
         libvlc_media_player_release(mp);
-        {
-            std::lock_guard<std::mutex> lock(switching->mutex);
-            job->finished = true;
-            job->opened = opened;
-            --switching->running;
+        std::lock_guard<std::mutex> lock(switching->mutex);
+        --switching->running;
+        // Under the lock: the engine cannot go meanwhile; a report still queued when it goes
+        // is dropped with it.
+        if (VlcEngine *engine = switching->engine) {
+            QMetaObject::invokeMethod(
+                engine, [engine, id, name, opened] { engine->outputSwitched(id, name, opened); },
+                Qt::QueuedConnection);
         }
-        switching->done.notify_all();
     }).detach();
-    bool finished = false;
-    bool opened = false;
-    {
-        std::unique_lock<std::mutex> lock(m_switching->mutex);
-        finished = m_switching->done.wait_for(lock, kOutputWait, [&] { return job->finished; });
-        opened = job->opened;
-    }
-    if (!finished) {
-        // The switch goes on with this player; the item gets another.
-        m_slot->reusable = false;
-        retireSlot();
-        return false;
-    }
+    return OutputSwitch::Pending;
+}
+
+// The player in use is left to the switch under way on it: handed over to be stopped, never
+// taken up again.
+void VlcEngine::leaveSwitching()
+{
+    m_slot->reusable = false;
+    retireSlot();
+}
+
+void VlcEngine::outputSwitched(quint64 id, const QByteArray &name, bool opened)
+{
+    // A player handed over since, or a switch asked for again, is not reported.
+    if (!m_slot || !m_slot->switching || m_slot->switchId != id)
+        return;
+    m_slot->switching = false;
     m_slot->output = name;
     m_slot->streamRouted = false;
-    return m_options.headless || output == SoundOutput::None || opened;
+    if (m_listener)
+        m_listener->onSoundOutput(m_options.headless || name == outputName(SoundOutput::None) ||
+                                  opened);
 }

@@ -32,6 +32,9 @@ struct VlcPlayerSlot {
     /// False for a player still switching its output (stuck in it): it is let go once
     /// stopped, never taken up again.
     bool reusable = true;
+    /// Its output is being switched on a thread of its own; the switch numbered switchId.
+    bool switching = false;
+    quint64 switchId = 0;
 };
 
 /// Stops and lets go of the players the engine is done with, on a thread of its own:
