@@ -34,6 +34,38 @@ onx "$b/korvel_bench_gap" "$((runs + 1))" || true
 onx "$b/korvel_bench_gap" join || true
 onx "$b/korvel_bench_play" "$b/korvel_bench_probed" "$b/korvel_bench_bare_engine" "$runs" \
     2>/dev/null || true
+# From closing the window to the process gone, with a file playing (goal 200 ms), beside the
+# bus call alone that every figure of it includes.
+media=$(mktemp -d "${TMPDIR:-/tmp}/korvel-bench-exit.XXXXXX")
+ffmpeg -v error -f lavfi -i "testsrc=size=640x360:rate=25:duration=20" \
+    -f lavfi -i "sine=frequency=440:duration=20" -c:v libx264 -c:a aac "$media/video.mp4"
+ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=20" -c:a libmp3lame "$media/sound.mp3"
+for kind in video sound; do
+    file=$media/video.mp4
+    what="640x360 H.264 video playing"
+    if [ "$kind" = sound ]; then
+        file=$media/sound.mp3
+        what="MP3 playing"
+    fi
+    "${prio[@]}" "$KORVEL_ROOT/bench/exit_probe.sh" "$KORVEL_BUILD/korvel" "$file" "$runs" 2>/dev/null |
+        awk -v what="$what" '
+            /^run / { t[++n] = $3; p[n] = $(NF - 1) }
+            function median(a, n,    i, j, x, s) {
+                for (i = 1; i <= n; i++) s[i] = a[i]
+                for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
+                    if (s[j] < s[i]) { x = s[i]; s[i] = s[j]; s[j] = x }
+                return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+            }
+            END {
+                if (n == 0) { printf "| closing the window to the process gone, %s | - | - | - | ms | 200 | NO | 0 | failed |\n", what; exit }
+                min = max = t[1]
+                for (i = 1; i <= n; i++) { if (t[i] < min) min = t[i]; if (t[i] > max) max = t[i] }
+                m = median(t, n)
+                printf "| closing the window to the process gone, %s | %.0f | %.0f | %.0f | ms | 200 | %s | %d | the same bus call asking nothing: median %.0f ms |\n",
+                    what, m, min, max, (m <= 200 ? "yes" : "NO"), n, median(p, n)
+            }'
+done
+rm -rf "$media"
 soak=${KORVEL_SOAK_MINUTES:-5}
 if [ "$soak" != 0 ]; then
     onx "$b/korvel_bench_soak" "$soak" 2>/dev/null || true
