@@ -39,10 +39,7 @@ TEST_P(PlayerOutput, TheEnginesOwnOutputIsOneThatAnswersOrNoneWithANote)
 {
     const OutputCase &c = GetParam();
     QTemporaryDir dir;
-    QFile f(dir.filePath("v.mpg"));
-    f.open(QIODevice::WriteOnly);
-    f.write("video");
-    f.close();
+    const QString path = mediaFile(dir, QStringLiteral("v.mpg"));
     FakeMediaEngine engine;
     engine.connected = c.streamConnected;
     engine.server = c.server;
@@ -51,7 +48,7 @@ TEST_P(PlayerOutput, TheEnginesOwnOutputIsOneThatAnswersOrNoneWithANote)
     Player::Options options;
     options.silent = c.silent;
     Player player(engine, options);
-    player.setFileName(f.fileName());
+    player.setFileName(path);
     EXPECT_EQ(engine.outputs, c.set) << c.name;
     EXPECT_EQ(!player.soundNote().isEmpty(), c.noted) << c.name;
 
@@ -91,23 +88,20 @@ TEST_P(PlayerOutputSwitch, AnItemOpensOnceItsOutputHasSwitchedOrPlaysSilentWhenI
 {
     const SwitchCase &c = GetParam();
     QTemporaryDir dir;
-    QFile f(dir.filePath("v.mpg"));
-    f.open(QIODevice::WriteOnly);
-    f.write("video");
-    f.close();
+    const QString path = mediaFile(dir, QStringLiteral("v.mpg"));
     FakeMediaEngine engine;
     engine.holdOutputs = true;
     Player::Options options;
     options.outputWait = 50ms;
     Player player(engine, options);
-    player.setFileName(f.fileName());
+    player.setFileName(path);
     // Nothing reaches the engine while its output switches.
     EXPECT_TRUE(engine.opened.isEmpty()) << c.name;
     EXPECT_EQ(player.state(), Player::State::Opening) << c.name;
     if (c.answer)
         engine.outputSwitched(*c.answer);
     ASSERT_TRUE(waitUntil([&] { return !engine.opened.isEmpty(); })) << c.name;
-    EXPECT_EQ(engine.opened, QStringList{f.fileName()}) << c.name;
+    EXPECT_EQ(engine.opened, QStringList{path}) << c.name;
     EXPECT_EQ(engine.outputs, c.set) << c.name;
     EXPECT_EQ(!player.soundNote().isEmpty(), c.noted) << c.name;
     engine.starts();
@@ -158,10 +152,7 @@ TEST_P(PlayerSoundComeback, ASilentItemStartsOverWhereItWasHeardOnceTheServerAns
 {
     const ComebackCase &c = GetParam();
     QTemporaryDir dir;
-    QFile f(dir.filePath("song.mp3"));
-    f.open(QIODevice::WriteOnly);
-    f.write("sound");
-    f.close();
+    const QString path = mediaFile(dir, QStringLiteral("song.mp3"));
     FakeMediaEngine engine;
     engine.ready = c.cause == Silence::StreamLost;
     engine.server = c.cause == Silence::NotKnownYet    ? SoundServer::Unknown
@@ -171,7 +162,7 @@ TEST_P(PlayerSoundComeback, ASilentItemStartsOverWhereItWasHeardOnceTheServerAns
     options.soundRetry = 5ms;
     Player player(engine, options);
     QSignalSpy started(&player, &Player::started);
-    player.setFileName(f.fileName());
+    player.setFileName(path);
     engine.starts();
     engine.listener->onClockTicked(4200);
     if (c.cause == Silence::StreamLost) {
@@ -192,7 +183,7 @@ TEST_P(PlayerSoundComeback, ASilentItemStartsOverWhereItWasHeardOnceTheServerAns
     engine.server = SoundServer::Answers;
     engine.listener->onSoundServer(SoundServer::Answers);
     ASSERT_EQ(engine.opened.size(), opens + 1) << c.name;
-    EXPECT_EQ(engine.opened.back(), f.fileName()) << c.name;
+    EXPECT_EQ(engine.opened.back(), path) << c.name;
     EXPECT_EQ(engine.startsAt.back(), heard) << c.name;
     EXPECT_EQ(engine.outputs.back(), SoundOutput::Server) << c.name;
     EXPECT_TRUE(player.soundNote().isEmpty()) << c.name;

@@ -125,16 +125,19 @@ public:
     EngineEvidence proof;
 };
 
+// A file of a few bytes, which the fake engine plays as the test says.
+inline QString mediaFile(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("media bytes");
+    return path;
+}
+
 class PlayerRules : public testing::Test {
 protected:
-    QString file(const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write("media bytes");
-        return path;
-    }
+    QString file(const QString &name) { return mediaFile(dir, name); }
     // A file that started playing.
     QString playing(const QString &name = QStringLiteral("a.mpg"))
     {
