@@ -21,5 +21,6 @@ public:
     QString text() const;
 
 private:
+    QLabel *m_icon;
     QLabel *m_text;
 };
