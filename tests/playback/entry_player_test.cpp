@@ -476,3 +476,81 @@ TEST_F(EntryTest, APictureStaysUpFromOneItemToTheNextUntilTheNextShowsItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// A video's last frame stays on the screen while the next entry opens, until that entry shows
+// its own picture or turns out to have none; a stop or an end with nothing after lets it go.
+// The engine closes the video output just before it reports the end, which must not count as
+// the picture gone.
+TEST_F(EntryTest, TheEngineHoldsAVideosLastFrameUntilTheNextEntryShowsItsOwnOrHasNone)
+{
+    enum class Next { Video, SoundOnly, Nothing, Stop };
+    struct Case {
+        const char *name;
+        Next next;
+    };
+    const Case cases[] = {
+        {"a video after it", Next::Video},
+        {"a sound-only file after it", Next::SoundOnly},
+        {"nothing after it", Next::Nothing},
+        {"stopped while it plays", Next::Stop},
+    };
+    const QString first = file("first.mpg"), video = file("next.mpg"), sound = file("next.mp3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.stop();
+        EntryPlayer::connect(
+            &entry, &EntryPlayer::endOfStream, &entry,
+            [&] {
+                // As endless play does: the next entry from the handler of the end.
+                if (c.next == Next::Video)
+                    entry.setFileName(video);
+                else if (c.next == Next::SoundOnly)
+                    entry.setFileName(sound);
+            },
+            Qt::SingleShotConnection);
+        entry.setFileName(first);
+        entry.onPlaying();
+        entry.onStreamFound(true);
+        entry.onVideoOutputs(1);
+        EXPECT_FALSE(engine.holding);
+        if (c.next == Next::Stop) {
+            entry.stop();
+            EXPECT_FALSE(engine.holding);
+            EXPECT_FALSE(entry.hasPicture());
+            continue;
+        }
+        entry.onVideoOutputs(0);
+        entry.onEnded({{}, 0, true});
+        switch (c.next) {
+        case Next::Video:
+            EXPECT_TRUE(engine.holding) << "held while the next video opens";
+            EXPECT_TRUE(entry.hasPicture());
+            entry.onPlaying();
+            entry.onStreamFound(true);
+            entry.onClockTicked(10);
+            EXPECT_TRUE(engine.holding) << "until its own picture is out";
+            entry.onVideoOutputs(1);
+            EXPECT_FALSE(engine.holding);
+            EXPECT_TRUE(entry.hasPicture());
+            break;
+        case Next::SoundOnly:
+            EXPECT_TRUE(engine.holding);
+            entry.onPlaying();
+            entry.onStreamFound(false);
+            entry.onClockTicked(10);
+            EXPECT_FALSE(engine.holding) << "let go once it plays without a picture";
+            EXPECT_FALSE(entry.hasPicture());
+            break;
+        case Next::Nothing:
+            EXPECT_FALSE(engine.holding);
+            EXPECT_FALSE(entry.hasPicture());
+            break;
+        case Next::Stop:
+            break;
+        }
+    }
+}
+
+} // namespace

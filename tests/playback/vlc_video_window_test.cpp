@@ -470,6 +470,49 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{Leave::Stop, "stop"}, LeaveCase{Leave::Close, "close"},
                     LeaveCase{Leave::EndsWithNothingAfter, "the video ends, nothing follows"}));
 
+// One video after another in endless play: the first one's last frame stays until the next
+// one's first frame is drawn over it, and the area is never black in between (the new player
+// draws in a window of its own, which comes up black, and the old one's window goes with it).
+TEST_F(VideoWindow, OneVideoJoinsTheNextWithNoBlackBetween)
+{
+    VlcPlayerAssembly parts({});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(533, 433);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
+    ASSERT_TRUE(area);
+    const QString first = media.make("mpg", "first", 1.0, {320, 240});
+    const QString second = media.make("mpg", "second", 2.0, {320, 240});
+    QSignalSpy starts(&player, &Player::started);
+    QObject::connect(
+        &player, &Player::endOfStream, &view,
+        [&] {
+            player.setFileName(second);
+            player.play();
+        },
+        Qt::SingleShotConnection);
+    const QPoint c = area->rect().center();
+    const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
+
+    player.setFileName(first);
+    ASSERT_TRUE(eventually([&] { return litShare(area, middle) > 0.5; }));
+    // Looked at as often as the screen can be read, from the first file's picture until the
+    // second file has played a while.
+    int looks = 0, dark = 0;
+    const bool joined = QTest::qWaitFor(
+        [&] {
+            ++looks;
+            if (litShare(area, middle) < 0.05)
+                ++dark;
+            return starts.size() >= 2 && player.positionMs() > 500;
+        },
+        kTimeoutMs);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(dark, 0) << "black in " << dark << " of " << looks << " looks";
+}
+
 } // namespace
 
 namespace {
