@@ -414,8 +414,11 @@ void EntryPlayer::onClockTicked(qint64 timeMs)
         m_stallWait.start(m_limits.stallWait);
     m_timeMs = timeMs;
     // Playing has begun: a picture held over from the last item goes unless this one brings
-    // video of its own. A clock that ticks before any stream is known tells nothing yet.
-    if (m_pictureHeldOver && m_streams > 0 && m_videoStreams == 0)
+    // video of its own. On the engine's own output a clock that ticks before any stream is
+    // known tells nothing yet; on our stream the item is sound only (one with a picture starts
+    // over on the engine's output), and its clock ticks as its sound starts.
+    const bool soundOnly = m_route != SoundRoute::Engine || (m_streams > 0 && m_videoStreams == 0);
+    if (m_pictureHeldOver && soundOnly)
         endHeldPicture(false);
 }
 

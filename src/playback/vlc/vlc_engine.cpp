@@ -350,6 +350,9 @@ void VlcEngine::stop()
         if (!m_videoWindows || !m_videoWindows->holding())
             clearVideo();
     }
+    // A picture still held from an item before goes with the stop, black at once.
+    if (m_videoWindows && !m_videoWindows->holding())
+        m_videoWindows->letPictureGo(false);
     m_videoOutputs = 0;
     // Only now that the player's events are detached: one of them could otherwise carry
     // the new number.

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,17 +26,58 @@ quint32 blackPixel(xcb_connection_t *connection)
     return screen ? screen->black_pixel : 0;
 }
 
-// How long the engine's output must leave its window alone before it counts as up: it makes
-// its window, and again, within tens of milliseconds of its start.
-constexpr std::chrono::milliseconds kSettle{250};
+// Asks the X server to keep `window`'s contents, its children's too, in a picture of their
+// own and put them on the screen itself (Composite's automatic redirection): what the
+// engine draws there while another window covers it is kept, and shown as soon as the window
+// is raised. False where the server has no Composite extension.
+bool keepContents(xcb_connection_t *connection, xcb_window_t window)
+{
+    static xcb_extension_t composite = {"Composite", 0};
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &composite);
+    if (!extension || !extension->present)
+        return false;
+    // RedirectWindow (minor opcode 1), update Automatic (0), as the extension's protocol spells
+    // it; libxcb fills in the major opcode and the length.
+    struct {
+        uint8_t majorOpcode;
+        uint8_t minorOpcode;
+        uint16_t length;
+        uint32_t window;
+        uint8_t update;
+        uint8_t pad[3];
+    } request = {0, 1, 0, window, 0, {0, 0, 0}};
+    static const xcb_protocol_request_t protocol = {1, &composite, 1, 1};
+    iovec parts[4] = {};
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    xcb_send_request(connection, 0, parts + 2, &protocol);
+    return true;
+}
+
+// How long a window whose player has a video output waits for that output to place its
+// picture before it takes over from the held one all the same: an output drawing straight
+// into our window (OpenGL) places nothing, and the one that does places it within a frame
+// or two of opening.
+constexpr std::chrono::milliseconds kPlaceWait{400};
+// From the picture's placing to the window taking over: the engine draws its first picture
+// as it places it, and where the server keeps the window's contents that picture is shown
+// the moment the window comes up.
+constexpr std::chrono::milliseconds kDrawWait{50};
+
+// Whether a window at `geometry` sits in the middle of an area of `size`, as the engine places
+// its picture at any scale (the border counted in, a pixel either way for rounding).
+bool centred(const QRect &geometry, int border, const QSize &size)
+{
+    return qAbs(2 * geometry.x() + geometry.width() + 2 * border - size.width()) <= 1 &&
+           qAbs(2 * geometry.y() + geometry.height() + 2 * border - size.height()) <= 1;
+}
 
 } // namespace
 
 VlcVideoWindows::VlcVideoWindows(quintptr parent) : m_parent(static_cast<quint32>(parent))
 {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettle);
-    connect(&m_settle, &QTimer::timeout, this, &VlcVideoWindows::settle);
+    m_placeWait.setSingleShot(true);
+    connect(&m_placeWait, &QTimer::timeout, this, [this] { takeOver(true); });
     xcb_connection_t *connection = x11Connection();
     if (!connection || m_parent == 0)
         return;
@@ -75,14 +118,25 @@ quint32 VlcVideoWindows::make(const std::shared_ptr<const void> &owner)
     const uint16_t width = std::max<uint16_t>(geometry->width, 1);
     const uint16_t height = std::max<uint16_t>(geometry->height, 1);
     free(geometry);
+    m_size = QSize(width, height);
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {blackPixel(connection)};
+    // Told of what happens to the windows the engine's output makes inside it: where it puts
+    // its picture.
+    const uint32_t values[] = {blackPixel(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, m_parent, 0, 0, width, height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
-                      values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const bool kept = keepContents(connection, window);
     xcb_flush(connection);
-    m_windows.push_back({window, owner});
+    m_windows.push_back({window, owner, {}, false, kept});
     return window;
+}
+
+VlcVideoWindows::Entry *VlcVideoWindows::find(quint32 window)
+{
+    const auto it = std::find_if(m_windows.begin(), m_windows.end(),
+                                 [window](const Entry &entry) { return entry.window == window; });
+    return it == m_windows.end() ? nullptr : &*it;
 }
 
 void VlcVideoWindows::showOnly(quint32 window)
@@ -91,21 +145,34 @@ void VlcVideoWindows::showOnly(quint32 window)
     if (!connection)
         return;
     m_shown = window;
-    m_settle.stop();
+    m_waitingForPlace = false;
+    m_placeWait.stop();
+    if (Entry *entry = find(window))
+        entry->placed = false;
+    if (window != 0 && window == m_held) {
+        // The player holding the picture is taken up again: its output starts over in the
+        // same window, which must not keep anything it does not draw.
+        setBackground(window, false);
+        xcb_clear_area(connection, 0, window, 0, 0, 0, 0);
+        m_held = 0;
+    }
     if (window != 0) {
-        // Under a hold the window comes up painting nothing, and the window the engine's
-        // output makes inside it is mapped by us (see nativeEventFilter): neither paints
-        // black over the held picture before the first frame is drawn.
-        setBackground(window, m_holding);
-        redirectChildren(window, m_holding);
+        setBackground(window, false);
+        // Under a held picture the window comes up beneath it, out of sight: what the engine's
+        // output draws there before it has placed its picture is never seen.
+        const uint32_t stack[] = {m_held, XCB_STACK_MODE_BELOW};
         const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        if (m_held != 0)
+            xcb_configure_window(connection, window,
+                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stack);
+        else
+            xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
         // Mapped before the others go: between the two the window they sit in would show,
         // painted black by the server.
         xcb_map_window(connection, window);
     }
     for (const Entry &entry : m_windows) {
-        if (entry.window != window)
+        if (entry.window != window && entry.window != m_held)
             xcb_unmap_window(connection, entry.window);
     }
     xcb_flush(connection);
@@ -114,124 +181,115 @@ void VlcVideoWindows::showOnly(quint32 window)
 void VlcVideoWindows::holdPicture()
 {
     m_holding = true;
-    m_settle.stop();
+    m_waitingForPlace = false;
+    m_placeWait.stop();
+    if (m_held != 0 && m_held != m_shown) {
+        // A hold not let go yet (the item between showed nothing): the older picture stays.
+        return;
+    }
+    m_held = m_shown;
     // The engine's video output destroys the window it drew in when it closes, away from
     // here: ours under it then paints nothing over the last frame.
-    if (m_shown != 0)
-        setBackground(m_shown, true);
+    if (m_held != 0)
+        setBackground(m_held, true);
     if (xcb_connection_t *connection = x11Connection())
         xcb_flush(connection);
 }
 
 void VlcVideoWindows::letPictureGo(bool pictureOut)
 {
-    const bool held = m_holding;
     m_holding = false;
-    if (!held || m_shown == 0)
+    if (m_held == 0)
         return;
-    if (pictureOut) {
-        // The engine's output comes up in steps (it may make its window more than once
-        // before it draws): the window turns black around the picture once it has settled,
-        // and until then nothing paints black over the held picture.
-        m_settle.start();
+    const Entry *shown = find(m_shown);
+    if (pictureOut && shown && !shown->placed) {
+        m_waitingForPlace = true;
+        m_placeWait.start(kPlaceWait);
         return;
     }
-    m_settle.stop();
-    if (xcb_connection_t *connection = x11Connection()) {
-        setBackground(m_shown, false);
-        xcb_clear_area(connection, 0, m_shown, 0, 0, 0, 0);
-        xcb_flush(connection);
-    }
+    takeOver(pictureOut);
 }
 
-void VlcVideoWindows::settle()
+// The shown window comes up in the held one's place, which goes. `pictureOut`: the shown
+// window's player has a picture to draw.
+void VlcVideoWindows::takeOver(bool pictureOut)
 {
+    m_waitingForPlace = false;
+    m_placeWait.stop();
     xcb_connection_t *connection = x11Connection();
-    if (!connection || m_holding || m_shown == 0)
+    const quint32 held = std::exchange(m_held, 0);
+    if (!connection || held == 0)
         return;
-    setBackground(m_shown, false);
-    // A picture drawn in a window of its own (plain X11, XVideo) leaves ours around it to
-    // blacken; one drawn into ours (OpenGL) is left alone, its frame covering all.
-    bool around = false;
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, m_shown), nullptr);
-    const xcb_window_t *children = tree ? xcb_query_tree_children(tree) : nullptr;
-    for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && !around; ++i) {
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-        around = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
+    const Entry *shown = find(m_shown);
+    const Entry *before = find(held);
+    // What the new picture's window shows until the engine draws in it again: the held
+    // picture where that lay exactly there (the two join without a seam), black anywhere
+    // else (never a piece of the old picture cut to the new one's shape).
+    const bool samePlace = pictureOut && shown && before && shown->placed && before->placed &&
+                           shown->picture == before->picture;
+    // Where the server keeps the window's contents it shows what the engine drew, black
+    // where it drew nothing yet.
+    if (shown && !shown->kept && !samePlace) {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, m_shown), nullptr);
+        const xcb_window_t *children = tree ? xcb_query_tree_children(tree) : nullptr;
+        const uint32_t black[] = {blackPixel(connection)};
+        for (int i = 0; tree && i < xcb_query_tree_children_length(tree); ++i)
+            xcb_change_window_attributes(connection, children[i], XCB_CW_BACK_PIXEL, black);
+        free(tree);
     }
-    free(tree);
-    // Only the window's own area: a window inside it keeps its picture.
-    if (around)
-        xcb_clear_area(connection, 0, m_shown, 0, 0, 0, 0);
+    if (m_shown != 0) {
+        const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection, m_shown, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    }
+    if (held != m_shown) {
+        xcb_unmap_window(connection, held);
+        setBackground(held, false);
+    } else {
+        setBackground(held, false);
+        xcb_clear_area(connection, 0, held, 0, 0, 0, 0);
+    }
     xcb_flush(connection);
 }
 
-void VlcVideoWindows::redirectChildren(quint32 window, bool on)
+void VlcVideoWindows::placed(quint32 window, const QRect &geometry)
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection)
+    Entry *entry = find(window);
+    if (!entry)
         return;
-    const uint32_t mask[] = {on ? uint32_t(XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) : 0u};
-    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, mask);
+    entry->picture = geometry;
+    entry->placed = true;
+    if (m_waitingForPlace && window == m_shown)
+        m_placeWait.start(entry->kept ? kDrawWait : std::chrono::milliseconds(0));
 }
 
-bool VlcVideoWindows::isOurs(quint32 window) const
-{
-    return std::any_of(m_windows.begin(), m_windows.end(),
-                       [window](const Entry &entry) { return entry.window == window; });
-}
-
-// What the engine's output asks of the window it makes inside one of ours, while we hold that
-// window's requests: mapping it, without its black background, and placing it as asked.
+// Where the engine's output puts the window it makes inside one of ours.
 bool VlcVideoWindows::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    xcb_connection_t *connection = x11Connection();
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     switch (event->response_type & ~0x80) {
-    case XCB_MAP_REQUEST: {
-        const auto *map = reinterpret_cast<const xcb_map_request_event_t *>(event);
-        if (!connection || !isOurs(map->parent))
-            return false;
-        setBackground(map->window, true);
-        xcb_map_window(connection, map->window);
-        if (m_settle.isActive() && map->parent == m_shown)
-            m_settle.start();
-        xcb_flush(connection);
-        return true;
+    case XCB_CREATE_NOTIFY: {
+        // A new output starts over: its window is made over the whole of ours, and placed
+        // once its pictures' size is known.
+        const auto *create = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+        if (Entry *entry = find(create->parent))
+            entry->placed = false;
+        return false;
     }
-    case XCB_CONFIGURE_REQUEST: {
-        const auto *configure = reinterpret_cast<const xcb_configure_request_event_t *>(event);
-        if (!connection || !isOurs(configure->parent))
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->event == configure->window || !find(configure->event))
             return false;
-        // The values in the order of their bits in the mask, as the request carries them.
-        const std::pair<uint16_t, uint32_t> fields[] = {
-            {XCB_CONFIG_WINDOW_X, uint32_t(configure->x)},
-            {XCB_CONFIG_WINDOW_Y, uint32_t(configure->y)},
-            {XCB_CONFIG_WINDOW_WIDTH, configure->width},
-            {XCB_CONFIG_WINDOW_HEIGHT, configure->height},
-            {XCB_CONFIG_WINDOW_BORDER_WIDTH, configure->border_width},
-            {XCB_CONFIG_WINDOW_SIBLING, configure->sibling},
-            {XCB_CONFIG_WINDOW_STACK_MODE, configure->stack_mode},
-        };
-        uint32_t values[std::size(fields)];
-        uint16_t mask = 0;
-        int count = 0;
-        for (const auto &[bit, value] : fields) {
-            if (configure->value_mask & bit) {
-                mask |= bit;
-                values[count++] = value;
-            }
-        }
-        xcb_configure_window(connection, configure->window, mask, values);
-        if (m_settle.isActive() && configure->parent == m_shown)
-            m_settle.start();
-        xcb_flush(connection);
-        return true;
+        const QRect geometry(configure->x, configure->y, configure->width, configure->height);
+        // Placed where it stays: in the middle of ours. Anywhere else it was placed for a
+        // size the output has not yet learnt is not ours, and moves again.
+        if (centred(geometry, configure->border_width, m_size))
+            placed(configure->event, geometry);
+        else if (Entry *entry = find(configure->event))
+            entry->placed = false;
+        return false;
     }
     default:
         return false;
@@ -262,11 +320,18 @@ void VlcVideoWindows::resizeAll()
         return;
     destroyUnowned();
     const QSize size = m_parentWindow->size() * m_parentWindow->devicePixelRatio();
-    const uint32_t values[] = {uint32_t(std::max(size.width(), 1)),
-                               uint32_t(std::max(size.height(), 1))};
-    for (const Entry &entry : m_windows)
+    m_size = QSize(std::max(size.width(), 1), std::max(size.height(), 1));
+    if (m_held != 0) {
+        // A held picture does not follow the window's size: it goes, black.
+        setBackground(m_held, false);
+        xcb_clear_area(connection, 0, m_held, 0, 0, 0, 0);
+    }
+    const uint32_t values[] = {uint32_t(m_size.width()), uint32_t(m_size.height())};
+    for (Entry &entry : m_windows) {
+        entry.placed = false;
         xcb_configure_window(connection, entry.window,
                              XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    }
     xcb_flush(connection);
 }
 
@@ -283,6 +348,8 @@ void VlcVideoWindows::destroyUnowned()
             xcb_destroy_window(connection, entry.window);
             if (entry.window == m_shown)
                 m_shown = 0;
+            if (entry.window == m_held)
+                m_held = 0;
         }
         xcb_flush(connection);
     }

@@ -6,6 +6,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QTimer>
 #include <QWindow>
 
@@ -15,6 +17,13 @@
 /// a new player drawing into the same window would show nothing. So each player gets a window
 /// of its own, the one in use is the only one shown, and each follows the size of the window
 /// they sit in.
+///
+/// From one video to the next the old window stays on top with its last frame while the new
+/// one comes up under it; the new one takes over once the engine's output has placed its
+/// picture in it. That output draws its first picture before it knows where the picture
+/// goes, and moves it after: seen from the start, it would show offset and cut over the old
+/// frame. The X server keeps each window's contents (Composite), so the first picture, drawn
+/// out of sight, is there the moment the window comes up.
 class VlcVideoWindows : public QObject, public QAbstractNativeEventFilter {
 public:
     /// Windows inside `parent`, a native window of this process on the X server.
@@ -28,15 +37,15 @@ public:
     quint32 make(const std::shared_ptr<const void> &owner);
     /// Shows `window` on top alone: no frame of a player handed over stays over the next
     /// one or beside it, and a player taken up again is seen again. While a picture is held
-    /// the window comes up without painting anything, the held picture staying until the
-    /// player draws over it.
+    /// the window comes up under the one holding it instead, out of sight until the hold is
+    /// let go.
     void showOnly(quint32 window);
     /// Keeps what the shown window shows on the screen, through its player's video output
     /// closing and the next window being shown, until it is let go.
     void holdPicture();
-    /// Lets the held picture go: what no picture covers in the shown window turns black.
-    /// `pictureOut`: its player has a video output, whose frame is drawn over the held
-    /// picture (only what is around it turns black); otherwise all of it turns black.
+    /// Lets the held picture go. `pictureOut`: the shown window's player has a video output,
+    /// and its window takes the held one's place once that output has put its picture where
+    /// it stays (or after a bounded wait); otherwise at once, black.
     void letPictureGo(bool pictureOut);
     /// Whether a picture is held.
     bool holding() const { return m_holding; }
@@ -52,21 +61,29 @@ private:
     struct Entry {
         quint32 window;
         std::weak_ptr<const void> owner;
+        // Where the engine's output last put its picture window inside this one; valid once
+        // it has been placed (not merely made) since the window was last shown.
+        QRect picture;
+        bool placed = false;
+        bool kept = false; // the X server keeps its contents (see keepContents)
     };
     void destroyUnowned();
     void resizeAll();
 
-    void settle();
+    Entry *find(quint32 window);
+    void placed(quint32 window, const QRect &geometry);
+    void takeOver(bool pictureOut);
     void setBackground(quint32 window, bool none);
-    void redirectChildren(quint32 window, bool on);
-    bool isOurs(quint32 window) const;
 
     quint32 m_parent = 0;
+    QSize m_size;        // of the parent, as the windows were last sized
     quint32 m_shown = 0; // the window showOnly() showed last
+    // The window keeping the last picture on top while the shown one comes up under it.
+    quint32 m_held = 0;
     bool m_holding = false;
-    // After a hold was let go: the picture's output has settled, and what is around it
-    // turns black.
-    QTimer m_settle;
+    // The hold was let go and the shown window waits for its picture to be placed.
+    bool m_waitingForPlace = false;
+    QTimer m_placeWait;
     QPointer<QWindow> m_parentWindow; // followed for its size
     std::vector<Entry> m_windows;
 };
