@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -569,8 +570,22 @@ Look lookAt(QWidget *area, const QRect &secondPlace)
 // never comes back once the second is out. (The next player's output draws its first picture before
 // it has placed it: a window that shows it from the start shows it offset and cut, over the old
 // one.)
-TEST_F(VideoWindow, OneVideoGivesWayToTheNextWithNoTornOrOffsetPicture)
+struct JoinCase {
+    DisplaySize size;
+    double factor; // 0: as large as fits
+    const char *name;
+};
+
+void PrintTo(const JoinCase &c, std::ostream *out)
 {
+    *out << c.name;
+}
+
+struct VideoWindowJoin : VideoWindow, testing::WithParamInterface<JoinCase> {};
+
+TEST_P(VideoWindowJoin, OneVideoGivesWayToTheNextWithNoTornOrOffsetPicture)
+{
+    const JoinCase &c = GetParam();
     VlcPlayerAssembly parts({});
     Player &player = parts.player();
     VideoArea &view = *parts.area();
@@ -591,20 +606,33 @@ TEST_F(VideoWindow, OneVideoGivesWayToTheNextWithNoTornOrOffsetPicture)
             player.play();
         },
         Qt::SingleShotConnection);
-    // Both fit at their own size: each sits in the middle (a few pixels either way for the
-    // codec's blocks and rounding).
-    QRect secondPlace(QPoint(0, 0), QSize(192, 108));
-    secondPlace.moveCenter(area->rect().center());
-    secondPlace.adjust(-6, -6, 6, 6);
+    if (c.size != DisplaySize::Default)
+        player.setDisplaySize(c.size);
+    // The second picture sits in the middle of the area as it is then (a few pixels either way
+    // for the codec's blocks and rounding).
+    const auto secondPlace = [&] {
+        const QSize size = c.factor > 0 ? QSize(192, 108) * c.factor
+                                        : QSize(192, 108).scaled(area->size(), Qt::KeepAspectRatio);
+        QRect place(QPoint(0, 0), size);
+        place.moveCenter(area->rect().center());
+        return place.adjusted(-6, -6, 6, 6);
+    };
 
     player.setFileName(first);
-    ASSERT_TRUE(eventually([&] { return lookAt(area, secondPlace).red > 320 * 200; }));
-    const int wholeFirst = lookAt(area, secondPlace).red;
+    // Whole once placed for good (at double size it does not fit, and is made to fit once its
+    // size is known).
+    int wholeFirst = 0;
+    ASSERT_TRUE(eventually([&] {
+        const int red = lookAt(area, secondPlace()).red;
+        const bool steady = red > 150 * 100 && red == wholeFirst;
+        wholeFirst = red;
+        return steady;
+    }));
     int looks = 0, torn = 0, cut = 0, astray = 0, back = 0, dark = 0;
     bool greenSeen = false;
     const bool joined = QTest::qWaitFor(
         [&] {
-            const Look look = lookAt(area, secondPlace);
+            const Look look = lookAt(area, secondPlace());
             ++looks;
             // A few stray pixels are the codec's; a torn picture is rows of them.
             const bool red = look.red > 200, green = look.green > 200;
@@ -627,6 +655,13 @@ TEST_F(VideoWindow, OneVideoGivesWayToTheNextWithNoTornOrOffsetPicture)
     EXPECT_EQ(back, 0) << "the first picture back in " << back << " of " << looks << " looks";
     RecordProperty("black looks", dark);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtEachSize, VideoWindowJoin,
+                         testing::Values(JoinCase{DisplaySize::Default, 1.0, "100%"},
+                                         JoinCase{DisplaySize::Half, 0.5, "50%"},
+                                         JoinCase{DisplaySize::Double, 2.0, "200%"},
+                                         JoinCase{DisplaySize::FullScreen, 0.0,
+                                                  "as large as fits"}));
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -54,11 +55,51 @@ bool keepContents(xcb_connection_t *connection, xcb_window_t window)
     return true;
 }
 
+xcb_extension_t damageExtension = {"DAMAGE", 0};
+
+// Sends a request of the DAMAGE extension: `words` after its header, as its protocol spells
+// them (libxcb fills in the major opcode and the length).
+unsigned damageRequest(xcb_connection_t *connection, uint8_t minorOpcode,
+                       std::initializer_list<uint32_t> words, bool reply)
+{
+    uint32_t request[4] = {uint32_t(minorOpcode) << 8, 0, 0, 0};
+    std::copy(words.begin(), words.end(), request + 1);
+    const xcb_protocol_request_t protocol = {1, &damageExtension, minorOpcode, uint8_t(!reply)};
+    iovec parts[4] = {};
+    parts[2].iov_base = request;
+    parts[2].iov_len = (1 + words.size()) * sizeof(uint32_t);
+    return xcb_send_request(connection, reply ? XCB_REQUEST_CHECKED : 0, parts + 2, &protocol);
+}
+
+// The first event code of the DAMAGE extension, told when something is drawn into a window
+// watched; -1 where the server has none. The extension answers only a client that has told it
+// its version first.
+int damageEvents(xcb_connection_t *connection)
+{
+    const xcb_query_extension_reply_t *extension =
+        xcb_get_extension_data(connection, &damageExtension);
+    if (!extension || !extension->present)
+        return -1;
+    // QueryVersion (minor opcode 0): version 1.1.
+    const unsigned sequence = damageRequest(connection, 0, {1, 1}, true);
+    xcb_generic_error_t *error = nullptr;
+    void *reply = xcb_wait_for_reply(connection, sequence, &error);
+    const bool answered = reply != nullptr;
+    free(reply);
+    free(error);
+    return answered ? extension->first_event : -1;
+}
+
 // How long a window whose player has a video output waits for that output to place its
 // picture before it takes over from the held one all the same: an output drawing straight
 // into our window (OpenGL) places nothing, and the one that does places it within a frame
 // or two of opening.
 constexpr std::chrono::milliseconds kPlaceWait{400};
+// How long a window whose picture is placed waits for the engine to draw a picture there once
+// more: until then what it shows was drawn before the picture was placed and has been moved
+// (or left at a size the picture no longer has). The engine draws again as the item starts
+// to play, which its reading ahead puts a few hundred milliseconds after the first picture.
+constexpr std::chrono::milliseconds kDrawnWait{1500};
 // From the picture's placing to the window taking over: the engine draws its first picture
 // as it places it, and where the server keeps the window's contents that picture is shown
 // the moment the window comes up.
@@ -86,6 +127,7 @@ VlcVideoWindows::VlcVideoWindows(quintptr parent) : m_parent(static_cast<quint32
     const uint32_t black[] = {blackPixel(connection)};
     xcb_change_window_attributes(connection, m_parent, XCB_CW_BACK_PIXEL, black);
     xcb_flush(connection);
+    m_damageEvent = damageEvents(connection);
     for (QWindow *window : QGuiApplication::allWindows()) {
         if (window->handle() && quint32(window->winId()) == m_parent) {
             m_parentWindow = window;
@@ -127,8 +169,15 @@ quint32 VlcVideoWindows::make(const std::shared_ptr<const void> &owner)
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const bool kept = keepContents(connection, window);
+    // Told when anything is drawn into it (DamageCreate, minor opcode 1, level NonEmpty: once
+    // until the damage is taken back). The server frees it with the window.
+    quint32 damage = 0;
+    if (kept && m_damageEvent >= 0) {
+        damage = xcb_generate_id(connection);
+        damageRequest(connection, 1, {damage, window, 3}, false);
+    }
     xcb_flush(connection);
-    m_windows.push_back({window, owner, {}, false, kept});
+    m_windows.push_back({window, owner, {}, false, kept, 0, damage, false});
     return window;
 }
 
@@ -201,10 +250,16 @@ void VlcVideoWindows::letPictureGo(bool pictureOut)
     m_holding = false;
     if (m_held == 0)
         return;
-    const Entry *shown = find(m_shown);
-    if (pictureOut && shown && !shown->placed) {
+    Entry *shown = find(m_shown);
+    if (pictureOut && shown && shown->children == 0 && shown->damage != 0 && !shown->placed) {
+        // An output with no window of its own in ours (OpenGL) draws straight into ours,
+        // where nothing is placed: it takes over once it has drawn.
+        placed(m_shown, {});
+    }
+    if (pictureOut && shown && !(shown->placed && (shown->damage == 0 || shown->drawn))) {
         m_waitingForPlace = true;
-        m_placeWait.start(kPlaceWait);
+        if (!shown->placed)
+            m_placeWait.start(shown->children > 0 || !shown->kept ? kPlaceWait : kDrawWait);
         return;
     }
     takeOver(pictureOut);
@@ -259,6 +314,18 @@ void VlcVideoWindows::placed(quint32 window, const QRect &geometry)
         return;
     entry->picture = geometry;
     entry->placed = true;
+    entry->drawn = false;
+    if (entry->damage != 0) {
+        // What was drawn before counts for nothing (DamageSubtract, minor opcode 3, repair
+        // and parts None): the window takes over once the engine draws in it again.
+        if (xcb_connection_t *connection = x11Connection()) {
+            damageRequest(connection, 3, {entry->damage, 0, 0}, false);
+            xcb_flush(connection);
+        }
+        if (m_waitingForPlace && window == m_shown)
+            m_placeWait.start(kDrawnWait);
+        return;
+    }
     if (m_waitingForPlace && window == m_shown)
         m_placeWait.start(entry->kept ? kDrawWait : std::chrono::milliseconds(0));
 }
@@ -269,13 +336,34 @@ bool VlcVideoWindows::nativeEventFilter(const QByteArray &eventType, void *messa
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    switch (event->response_type & ~0x80) {
+    const int type = event->response_type & ~0x80;
+    if (m_damageEvent >= 0 && type == m_damageEvent) {
+        // DamageNotify: the drawable after its header's level and sequence.
+        const auto *words = reinterpret_cast<const uint32_t *>(event);
+        Entry *entry = find(words[1]);
+        if (!entry || !entry->placed)
+            return false;
+        entry->drawn = true;
+        if (m_waitingForPlace && entry->window == m_shown)
+            takeOver(true);
+        return false;
+    }
+    switch (type) {
     case XCB_CREATE_NOTIFY: {
-        // A new output starts over: its window is made over the whole of ours, and placed
-        // once its pictures' size is known.
+        // A new output starts over: its window is made in the corner of ours, and placed
+        // once the output has learnt our size.
         const auto *create = reinterpret_cast<const xcb_create_notify_event_t *>(event);
-        if (Entry *entry = find(create->parent))
+        if (Entry *entry = find(create->parent)) {
             entry->placed = false;
+            ++entry->children;
+        }
+        return false;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto *destroy = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+        Entry *entry = destroy->event != destroy->window ? find(destroy->event) : nullptr;
+        if (entry && entry->children > 0)
+            --entry->children;
         return false;
     }
     case XCB_CONFIGURE_NOTIFY: {

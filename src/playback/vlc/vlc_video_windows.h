@@ -65,7 +65,10 @@ private:
         // it has been placed (not merely made) since the window was last shown.
         QRect picture;
         bool placed = false;
-        bool kept = false; // the X server keeps its contents (see keepContents)
+        bool kept = false;  // the X server keeps its contents (see keepContents)
+        int children = 0;   // windows the engine's outputs made in it and have not destroyed
+        quint32 damage = 0; // what tells of drawing in it (DAMAGE), 0 without
+        bool drawn = false; // drawn in since it was placed
     };
     void destroyUnowned();
     void resizeAll();
@@ -84,6 +87,7 @@ private:
     // The hold was let go and the shown window waits for its picture to be placed.
     bool m_waitingForPlace = false;
     QTimer m_placeWait;
+    int m_damageEvent = -1;           // the DAMAGE extension's first event code, -1 without
     QPointer<QWindow> m_parentWindow; // followed for its size
     std::vector<Entry> m_windows;
 };
