@@ -251,16 +251,17 @@ void VlcVideoWindows::letPictureGo(bool pictureOut)
     if (m_held == 0)
         return;
     Entry *shown = find(m_shown);
-    if (pictureOut && shown && shown->children == 0 && shown->damage != 0 && !shown->placed) {
+    if (pictureOut && shown) {
         // An output with no window of its own in ours (OpenGL) draws straight into ours,
-        // where nothing is placed: it takes over once it has drawn.
-        placed(m_shown, {});
-    }
-    if (pictureOut && shown && !(shown->placed && (shown->damage == 0 || shown->drawn))) {
-        m_waitingForPlace = true;
-        if (!shown->placed)
-            m_placeWait.start(shown->children > 0 || !shown->kept ? kPlaceWait : kDrawWait);
-        return;
+        // where nothing is placed: it takes over once it has drawn. (A window of its own
+        // made after this puts the placing back to wait for.)
+        if (!shown->placed && shown->children == 0 && shown->damage != 0)
+            placed(m_shown, {});
+        if (!shown->placed || (shown->damage != 0 && !shown->drawn)) {
+            m_waitingForPlace = true;
+            m_placeWait.start(!shown->placed ? kPlaceWait : kDrawnWait);
+            return;
+        }
     }
     takeOver(pictureOut);
 }
@@ -355,6 +356,7 @@ bool VlcVideoWindows::nativeEventFilter(const QByteArray &eventType, void *messa
         const auto *create = reinterpret_cast<const xcb_create_notify_event_t *>(event);
         if (Entry *entry = find(create->parent)) {
             entry->placed = false;
+            entry->drawn = false;
             ++entry->children;
         }
         return false;
