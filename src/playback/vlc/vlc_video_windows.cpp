@@ -320,7 +320,7 @@ void VlcVideoWindows::placed(quint32 window, const QRect &geometry)
         // What was drawn before counts for nothing (DamageSubtract, minor opcode 3, repair
         // and parts None): the window takes over once the engine draws in it again.
         if (xcb_connection_t *connection = x11Connection()) {
-            damageRequest(connection, 3, {entry->damage, 0, 0}, false);
+            entry->emptied = damageRequest(connection, 3, {entry->damage, 0, 0}, false);
             xcb_flush(connection);
         }
         if (m_waitingForPlace && window == m_shown)
@@ -342,7 +342,9 @@ bool VlcVideoWindows::nativeEventFilter(const QByteArray &eventType, void *messa
         // DamageNotify: the drawable after its header's level and sequence.
         const auto *words = reinterpret_cast<const uint32_t *>(event);
         Entry *entry = find(words[1]);
-        if (!entry || !entry->placed)
+        // Only what the server told after it had emptied the damage at the placing: one told
+        // before may still be on its way when the placing is taken in.
+        if (!entry || !entry->placed || int16_t(event->sequence - uint16_t(entry->emptied)) < 0)
             return false;
         entry->drawn = true;
         if (m_waitingForPlace && entry->window == m_shown)

@@ -65,10 +65,11 @@ private:
         // it has been placed (not merely made) since the window was last shown.
         QRect picture;
         bool placed = false;
-        bool kept = false;  // the X server keeps its contents (see keepContents)
-        int children = 0;   // windows the engine's outputs made in it and have not destroyed
-        quint32 damage = 0; // what tells of drawing in it (DAMAGE), 0 without
-        bool drawn = false; // drawn in since it was placed
+        bool kept = false;    // the X server keeps its contents (see keepContents)
+        int children = 0;     // windows the engine's outputs made in it and have not destroyed
+        quint32 damage = 0;   // what tells of drawing in it (DAMAGE), 0 without
+        bool drawn = false;   // drawn in since it was placed
+        unsigned emptied = 0; // the request that emptied its damage at the placing
     };
     void destroyUnowned();
     void resizeAll();
