@@ -11,7 +11,8 @@
 // The sink writes into a pipe that is read here; the screen is read back from the X server.
 //
 //   korvel_bench_play KORVEL BARE_ENGINE [RUNS]
-// KORVEL_PLAY_WINDOW sets the seconds of playback that the CPU figure covers (default 8).
+// KORVEL_PLAY_WINDOW sets the seconds of playback that the CPU figure covers (default 8);
+// KORVEL_PLAY_ONLY=transitions measures only the two endless-play figures.
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -522,8 +523,9 @@ int main(int argc, char **argv)
     const std::vector<std::string> kinds = {"mp3", "video", "video720"};
     std::map<std::string, Figures> fig;
     std::vector<double> videoGaps, soundToVideo;
+    const bool transitionsOnly = qgetenv("KORVEL_PLAY_ONLY") == "transitions";
     for (int run = 0; run < runs; ++run) {
-        for (const std::string &kind : kinds) {
+        for (const std::string &kind : transitionsOnly ? std::vector<std::string>() : kinds) {
             const QString &file = files.at(kind);
             const bool video = kind != "mp3";
             measure(setup, rec, Player::Korvel, file, video, fig["korvel " + kind]);
@@ -552,7 +554,7 @@ int main(int argc, char **argv)
             s += ", mpv --vo=x11 " + bench::fmt(format, med("mpv " + kind, what));
         return s;
     };
-    for (const std::string &kind : kinds) {
+    for (const std::string &kind : transitionsOnly ? std::vector<std::string>() : kinds) {
         const bool video = kind != "mp3";
         const std::string what = kind == "mp3"     ? "MP3"
                                  : kind == "video" ? "video 640x360"

@@ -78,6 +78,7 @@ public:
     }
     bool play() override { return playWorks; }
     void stop() override { m_stopped = true; }
+    void holdPicture(bool) override {}
     void setListLimit(int limit) override { listLimit = limit; }
     bool streamReady() const override { return ready; }
     std::chrono::milliseconds streamPending() const override { return pending; }

@@ -263,10 +263,8 @@ void EntryPlayer::itemFinished(MediaProblem failure, const ItemEnd &end)
     m_endedNaturally = failure == MediaProblem::None;
     // An item without video that ended before its clock ticked still takes down a picture
     // held over from the item before.
-    if (m_videoStreams == 0) {
-        m_pictureHeldOver = false;
-        setPicture(false);
-    }
+    if (m_videoStreams == 0)
+        endHeldPicture(false);
     rememberVerdict(failure, end);
     if (end.listedTotal > 0) {
         // A playlist file ends at once, having listed its items: play them in its place.
@@ -356,6 +354,9 @@ void EntryPlayer::stopEngine(bool keepPicture)
     // hold up its stop).
     if (!m_endedNaturally)
         m_engine.discardStream();
+    // The screen keeps the picture for the next item to draw over, instead of going black
+    // between two videos.
+    m_engine.holdPicture(keepPicture && m_picture);
     m_engine.stop();
     m_tailWait.stop();
     m_answerWait.stop();
@@ -398,8 +399,11 @@ void EntryPlayer::onVideoOutputs(int count)
 {
     if (m_state != State::Running)
         return;
-    m_pictureHeldOver = false;
-    setPicture(count > 0);
+    // The engine closes an item's video output just before it reports the item's end, and
+    // its last frame stays on the screen until the engine is stopped: it is still the
+    // picture, the one the next item takes over from.
+    if (count > 0)
+        endHeldPicture(true);
 }
 
 void EntryPlayer::onClockTicked(qint64 timeMs)
@@ -410,11 +414,12 @@ void EntryPlayer::onClockTicked(qint64 timeMs)
         m_stallWait.start(m_limits.stallWait);
     m_timeMs = timeMs;
     // Playing has begun: a picture held over from the last item goes unless this one brings
-    // video of its own.
-    if (m_pictureHeldOver && m_videoStreams == 0) {
-        m_pictureHeldOver = false;
-        setPicture(false);
-    }
+    // video of its own. On the engine's own output a clock that ticks before any stream is
+    // known tells nothing yet; on our stream the item is sound only (one with a picture starts
+    // over on the engine's output), and its clock ticks as its sound starts.
+    const bool soundOnly = m_route != SoundRoute::Engine || (m_streams > 0 && m_videoStreams == 0);
+    if (m_pictureHeldOver && soundOnly)
+        endHeldPicture(false);
 }
 
 void EntryPlayer::onEnded(const ItemEnd &end)
@@ -469,6 +474,17 @@ void EntryPlayer::announceStart()
     if (!m_paused)
         m_stallWait.start(m_limits.stallWait);
     emit started();
+}
+
+// The picture held over from the item before goes: this item's own is out (pictureNow), or
+// it shows none. The engine blackens what the new picture does not cover.
+void EntryPlayer::endHeldPicture(bool pictureNow)
+{
+    if (m_pictureHeldOver) {
+        m_pictureHeldOver = false;
+        m_engine.holdPicture(false);
+    }
+    setPicture(pictureNow);
 }
 
 void EntryPlayer::setPicture(bool on)

@@ -25,6 +25,8 @@ public:
                       qint64 startAtMs) = 0;
     virtual bool play() = 0;
     virtual void stop() = 0;
+    /// As MediaEnginePort::holdPicture().
+    virtual void holdPicture(bool hold) = 0;
     virtual void setListLimit(int limit) = 0;
     virtual bool streamReady() const = 0;
     virtual std::chrono::milliseconds streamPending() const = 0;
@@ -140,6 +142,7 @@ private:
     void reportFailure(MediaProblem problem);
     void stopEngine(bool keepPicture = false);
     void announceStart();
+    void endHeldPicture(bool pictureNow);
     void setPicture(bool on);
     void setMessage(const QString &text);
     static QString keyOf(const MediaAddress &item);
@@ -153,7 +156,8 @@ private:
     QString m_message;
     bool m_picture = false;
     // A picture of the previous item stays up until the new one shows whether it has video,
-    // so that the logo does not flash between two videos.
+    // so that neither the logo nor black flashes between two videos: the engine keeps it on
+    // the screen meanwhile (holdPicture) and the area goes on saying there is a picture.
     bool m_pictureHeldOver = false;
     SoundRoute m_route = SoundRoute::Engine;
 

@@ -128,6 +128,11 @@ public:
     /// input stuck in a read can hold them for good). What our stream holds plays on unless
     /// discardStream() was called first.
     virtual void stop() = 0;
+    /// Whether the picture on the screen stays there through the stop() and open() that
+    /// follow: the next item's first picture then takes its place as it is drawn, and one
+    /// video joins the next without a black frame between. Let go (false), what no picture
+    /// of the item that plays covers turns black at once.
+    virtual void holdPicture(bool hold) = 0;
     /// Pauses the item, or plays it on.
     virtual void setPaused(bool paused) = 0;
     virtual bool canPause() const = 0;

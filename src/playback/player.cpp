@@ -71,6 +71,7 @@ public:
         p.m_engine.stop();
         p.itemStopped();
     }
+    void holdPicture(bool hold) override { p.m_engine.holdPicture(hold); }
     void setListLimit(int limit) override { p.m_engine.setListLimit(limit); }
     bool streamReady() const override { return p.m_engine.streamReady(); }
     std::chrono::milliseconds streamPending() const override { return p.m_engine.streamPending(); }

@@ -476,3 +476,105 @@ TEST_F(EntryTest, APictureStaysUpFromOneItemToTheNextUntilTheNextShowsItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// A video's last frame stays on the screen while the next entry opens, until that entry shows
+// its own picture or turns out to have none; a stop or an end with nothing after lets it go.
+// The engine closes the video output just before it reports the end, which must not count as
+// the picture gone.
+TEST_F(EntryTest, TheEngineHoldsAVideosLastFrameUntilTheNextEntryShowsItsOwnOrHasNone)
+{
+    enum class Next { Video, SoundOnEngine, SoundOnStream, Fails, Nothing, Stop };
+    struct Case {
+        const char *name;
+        Next next;
+    };
+    const Case cases[] = {
+        {"a video after it", Next::Video},
+        {"a sound-only file on the engine's output after it", Next::SoundOnEngine},
+        {"a sound-only file on our stream after it", Next::SoundOnStream},
+        {"a file that cannot be played after it", Next::Fails},
+        {"nothing after it", Next::Nothing},
+        {"stopped while it plays", Next::Stop},
+    };
+    const QString first = file("first.mpg"), video = file("next.mpg"), sound = file("next.mp3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.stop();
+        engine.ready = c.next == Next::SoundOnStream;
+        EntryPlayer::connect(
+            &entry, &EntryPlayer::endOfStream, &entry,
+            [&] {
+                // As endless play does: the next entry from the handler of the end.
+                if (c.next == Next::Video || c.next == Next::Fails)
+                    entry.setFileName(video);
+                else if (c.next == Next::SoundOnEngine || c.next == Next::SoundOnStream)
+                    entry.setFileName(sound);
+            },
+            Qt::SingleShotConnection);
+        entry.setFileName(first);
+        entry.onPlaying();
+        entry.onStreamFound(true);
+        entry.onVideoOutputs(1);
+        EXPECT_FALSE(engine.holding);
+        if (c.next == Next::Stop) {
+            entry.stop();
+            EXPECT_FALSE(engine.holding);
+            EXPECT_FALSE(entry.hasPicture());
+            continue;
+        }
+        entry.onVideoOutputs(0);
+        entry.onEnded({{}, 0, true});
+        switch (c.next) {
+        case Next::Video:
+            EXPECT_TRUE(engine.holding) << "held while the next video opens";
+            EXPECT_TRUE(entry.hasPicture());
+            entry.onPlaying();
+            entry.onClockTicked(0);
+            EXPECT_TRUE(engine.holding) << "a clock before any stream tells nothing";
+            entry.onStreamFound(true);
+            entry.onClockTicked(10);
+            EXPECT_TRUE(engine.holding) << "until its own picture is out";
+            entry.onVideoOutputs(1);
+            EXPECT_FALSE(engine.holding);
+            EXPECT_TRUE(entry.hasPicture());
+            break;
+        case Next::SoundOnEngine:
+            ASSERT_EQ(engine.opened.back().route, SoundRoute::Engine);
+            EXPECT_TRUE(engine.holding);
+            entry.onPlaying();
+            entry.onClockTicked(0);
+            EXPECT_TRUE(engine.holding) << "a clock before any stream tells nothing";
+            entry.onStreamFound(false);
+            entry.onClockTicked(10);
+            EXPECT_FALSE(engine.holding) << "let go once it plays without a picture";
+            EXPECT_FALSE(entry.hasPicture());
+            break;
+        case Next::SoundOnStream:
+            // Its sound comes through our stream: no stream of the engine's may ever be
+            // reported, and the picture must not stay into the sound.
+            ASSERT_NE(engine.opened.back().route, SoundRoute::Engine);
+            EXPECT_TRUE(engine.holding);
+            entry.onPlaying();
+            entry.onClockTicked(0);
+            EXPECT_FALSE(engine.holding) << "let go as its sound starts";
+            EXPECT_FALSE(entry.hasPicture());
+            break;
+        case Next::Fails:
+            EXPECT_TRUE(engine.holding);
+            entry.onError();
+            EXPECT_FALSE(engine.holding) << "let go as it fails";
+            EXPECT_FALSE(entry.hasPicture());
+            break;
+        case Next::Nothing:
+            EXPECT_FALSE(engine.holding);
+            EXPECT_FALSE(entry.hasPicture());
+            break;
+        case Next::Stop:
+            break;
+        }
+    }
+}
+
+} // namespace

@@ -53,6 +53,8 @@ public:
         return true;
     }
     void stop() override { log.push_back("stop"); }
+    // Kept apart from the log: which stop keeps the picture is told by holding.
+    void holdPicture(bool hold) override { holding = hold; }
     void setListLimit(int limit) override { listLimit = limit; }
     bool streamReady() const override { return ready; }
     std::chrono::milliseconds streamPending() const override { return pending; }
@@ -77,6 +79,7 @@ public:
     int listLimit = 0;
     std::vector<Opened> opened;
     std::vector<std::string> log;
+    bool holding = false; // the picture on the screen is kept for the next item
 };
 
 class EntryTest : public testing::Test {

@@ -34,6 +34,7 @@ public:
     }
     bool play() override { return true; }
     void stop() override { ++stops; }
+    void holdPicture(bool hold) override { holding = hold; }
     void setPaused(bool on) override { paused = on; }
     bool canPause() const override { return pausable; }
     qint64 timeMs() const override { return time; }
@@ -89,6 +90,7 @@ public:
     }
 
     MediaEngineListener *listener = nullptr;
+    bool holding = false; // the picture on the screen is kept for the next item
     int prepares = 0;
     QStringList opened;
     std::vector<SoundRoute> routes;

@@ -331,6 +331,7 @@ bool VlcEngine::beginItem(bool startNow)
     m_length = 0;
     m_clockMoved = false;
     m_videoFound = false;
+    m_videoOutputs = 0;
     m_streamFrames = 0;
     return !startNow || play();
 }
@@ -355,9 +356,15 @@ void VlcEngine::stop()
     abortNetwork();
     if (m_slot) {
         retireSlot();
-        // Its video output closes later, away from here: the window shows black meanwhile.
-        clearVideo();
+        // Its video output closes later, away from here: the window shows black meanwhile,
+        // unless its last picture is held for the next item.
+        if (!m_videoWindows || !m_videoWindows->holding())
+            clearVideo();
     }
+    // A picture still held from an item before goes with the stop, black at once.
+    if (m_videoWindows && !m_videoWindows->holding())
+        m_videoWindows->letPictureGo(false);
+    m_videoOutputs = 0;
     // Only now that the player's events are detached: one of them could otherwise carry
     // the new number.
     ++m_generation;
@@ -368,6 +375,16 @@ void VlcEngine::stop()
     // A playlist's media holds every item it listed: let it go now, not at the next file.
     letMediaGo();
     m_source.reset();
+}
+
+void VlcEngine::holdPicture(bool hold)
+{
+    if (!m_videoWindows)
+        return;
+    if (hold)
+        m_videoWindows->holdPicture();
+    else
+        m_videoWindows->letPictureGo(m_slot && m_videoOutputs > 0);
 }
 
 void VlcEngine::abortNetwork()
@@ -576,6 +593,7 @@ void VlcEngine::handleEvent(const Event &event)
         m_listener->onStreamFound(event.value == libvlc_track_video);
         break;
     case libvlc_MediaPlayerVout:
+        m_videoOutputs = static_cast<int>(event.value);
         if (event.value == 0)
             clearVideo();
         m_listener->onVideoOutputs(static_cast<int>(event.value));

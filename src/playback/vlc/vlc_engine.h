@@ -63,6 +63,7 @@ public:
     bool open(const MediaAddress &item, SoundRoute route, bool startNow, qint64 startAtMs) override;
     bool play() override;
     void stop() override;
+    void holdPicture(bool hold) override;
     void setPaused(bool paused) override;
     bool canPause() const override;
     qint64 timeMs() const override;
@@ -157,6 +158,7 @@ private:
     qint64 m_length = 0;
     bool m_clockMoved = false;
     bool m_videoFound = false;
+    int m_videoOutputs = 0; // the item's video outputs, as last reported
     std::atomic<quint64> m_streamFrames{0};
 
     // Declared in this order so that each is released after everything that reaches it: the
