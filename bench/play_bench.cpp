@@ -592,11 +592,12 @@ int main(int argc, char **argv)
             bench::stats(k.start), "ms", startGoal,
             beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
     }
+    // The next picture is due at the refresh after the last one, or as the sound ends.
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
-               "ms", 250, "two 3 s MPEG-1 files", int(videoGaps.size()));
+               "ms", 0, "two 3 s MPEG-1 files", int(videoGaps.size()));
     bench::row(
         "endless play, MP3 to video: end of sound to first picture", bench::stats(soundToVideo),
-        "ms", 250,
+        "ms", 0,
         "a 3 s MP3, then a 3 s MPEG-1 file; the sink's start of sound + 3 s taken as its end",
         int(soundToVideo.size()));
     return 0;
