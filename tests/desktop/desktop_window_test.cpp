@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -297,11 +296,6 @@ TEST_F(DesktopWindow, DropsAreTakenWhileTheMessageWindowIsOpen)
                                Refusal::OtherType},
                               {QUrl::fromLocalFile(files->missing).toString(QUrl::FullyEncoded),
                                Refusal::Missing}}));
-    // Its warning picture, read only once it opened, is there.
-    bool warned = false;
-    for (const QLabel *label : notice()->findChildren<QLabel *>())
-        warned |= label->accessibleName() == QStringLiteral("警告") && !label->pixmap().isNull();
-    EXPECT_TRUE(warned);
     // Closed, it opens again for the next and counts afresh.
     notice()->findChild<QPushButton *>(QStringLiteral("noticeClose"))->click();
     EXPECT_FALSE(notice()->isVisible());

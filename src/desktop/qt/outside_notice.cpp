@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 QtOutsideNotice::QtOutsideNotice(QWidget *mainWindow)
-    : QWidget(mainWindow, Qt::Window), m_icon(new QLabel(this)), m_text(new QLabel(this))
+    : QWidget(mainWindow, Qt::Window), m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("OutsideNotice"));
     setWindowTitle(mainWindow ? mainWindow->windowTitle() : QStringLiteral("Korvel"));
@@ -15,12 +15,10 @@ QtOutsideNotice::QtOutsideNotice(QWidget *mainWindow)
     setWindowModality(Qt::NonModal);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    // Its picture is read when it first opens: the style reads it from the icon theme's
-    // files, and finding out their format loads every image plug-in, which the window's start
-    // must not wait for.
+    auto *icon = new QLabel(this);
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    m_icon->setFixedSize(size, size);
-    m_icon->setAccessibleName(QStringLiteral("警告"));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(size, size));
+    icon->setAccessibleName(QStringLiteral("警告"));
     m_text->setObjectName(QStringLiteral("noticeText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
@@ -31,7 +29,7 @@ QtOutsideNotice::QtOutsideNotice(QWidget *mainWindow)
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(m_icon, 0, Qt::AlignTop);
+    row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -53,10 +51,6 @@ void QtOutsideNotice::showNotice(const QString &text)
     // Once, as it opens: it stays above the main window as the window's own, and being
     // raised again on every call would only pull it over whatever the user works in.
     if (!isVisible()) {
-        if (m_icon->pixmap().isNull()) {
-            m_icon->setPixmap(
-                style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(m_icon->size()));
-        }
         show();
         raise();
     }

@@ -21,6 +21,5 @@ public:
     QString text() const;
 
 private:
-    QLabel *m_icon;
     QLabel *m_text;
 };

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,11 +164,7 @@ void Form1::createControls()
     Picture1 = new QLabel(m_client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAccessibleName(QStringLiteral("Korvel のロゴ"));
-    // Read as the PNG it is: left to find out the format, the reader would load and ask every
-    // image plug-in first.
-    QImageReader logo(QStringLiteral(":/korvel/logo.png"), "png");
-    logo.setAutoDetectImageFormat(false);
-    Picture1->setPixmap(QPixmap::fromImage(logo.read()));
+    Picture1->setPixmap(QPixmap(QStringLiteral(":/korvel/logo.png")));
     // Full screen hides the logo with the rest of the window: the player shows it instead.
     MediaPlayer1->setStandInImage(Picture1->pixmap(), Picture1->accessibleName());
     // The video is a native window; the logo must be one too to stay above it.
