@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/own_module.h"
@@ -32,7 +33,10 @@ protected:
         return answer ? answer() : -1;
     }
 
-    QTemporaryDir dir;
+    // Beside the sample in the build tree: a temporary folder may be on a file system that
+    // allows no code to be loaded from it.
+    QTemporaryDir dir{QFileInfo(QStringLiteral(KORVEL_SAMPLE_MODULE)).absolutePath() +
+                      QStringLiteral("/own_module_test-XXXXXX")};
 };
 
 TEST_F(OwnModule, AModuleOnlyItsOwnerMayWriteIsLoaded)
