@@ -11,7 +11,7 @@ flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
 KORVEL_BUILD=$KORVEL_ROOT/build-package
 korvel_build -DCMAKE_INSTALL_PREFIX=/usr -DKORVEL_DEBIAN_PACKAGE=ON -DKORVEL_BUILD_TESTS=OFF \
     -DKORVEL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=$(flags CXXFLAGS) $(flags CPPFLAGS)" \
-    "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)"
+    "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" "-DCMAKE_MODULE_LINKER_FLAGS=$(flags LDFLAGS)"
 rm -rf "$KORVEL_BUILD/package"
 (cd "$KORVEL_BUILD" && cpack -G DEB >/dev/null)
 cd "$KORVEL_ROOT"

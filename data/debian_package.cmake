@@ -42,7 +42,8 @@ sound.")
 # linking it is named here: the engine's plug-ins and its plug-in cache tool, a General
 # MIDI sound font, a Japanese font, Qt's Japanese translation and Qt's platform plug-ins,
 # FFmpeg's libraries of the major versions it was built with (loaded at the first file they
-# decode) and the sound server's client library (loaded when our stream first connects).
+# decode), the sound server's client library (loaded when our stream first connects) and
+# libVLC itself (loaded when the engine is first made).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(korvel_ffmpeg_packages "")
 foreach(library avformat avcodec swresample avutil)
@@ -50,7 +51,7 @@ foreach(library avformat avcodec swresample avutil)
     string(APPEND korvel_ffmpeg_packages "lib${library}${major}, ")
 endforeach()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "${korvel_ffmpeg_packages}libpulse0, libvlc-bin, vlc-plugin-base, vlc-plugin-video-output, vlc-plugin-fluidsynth, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
+    "${korvel_ffmpeg_packages}libpulse0, libvlc5, libvlc-bin, vlc-plugin-base, vlc-plugin-video-output, vlc-plugin-fluidsynth, timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
 # The 音量調整 command opens a stand-alone mixer and names pavucontrol when it finds none.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol | pavucontrol-qt")
 set(CPACK_STRIP_FILES ON)

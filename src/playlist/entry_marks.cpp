@@ -1,15 +1,13 @@
 #include "playlist/entry_marks.h"
 
-#include <algorithm>
-
 EntryMarks::EntryMarks(int maxEntries, std::function<void(int slot)> changed)
-    : m_failures(static_cast<size_t>(maxEntries) + 1), m_changed(std::move(changed))
+    : m_maxEntries(maxEntries), m_changed(std::move(changed))
 {}
 
 void EntryMarks::handedOver(int slot)
 {
     const int old = m_held;
-    m_held = slot > 0 && slot < static_cast<int>(m_failures.size()) ? slot : 0;
+    m_held = slot > 0 && slot <= m_maxEntries ? slot : 0;
     m_state = m_held != 0 ? RowMark::Playing : RowMark::Stopped;
     notify(old);
     notify(m_held);
@@ -44,8 +42,7 @@ void EntryMarks::setState(RowMark state)
 void EntryMarks::started()
 {
     m_state = RowMark::Playing;
-    if (m_held != 0)
-        m_failures[static_cast<size_t>(m_held)].clear();
+    m_failures.erase(m_held);
     notify(m_held);
 }
 
@@ -55,8 +52,7 @@ void EntryMarks::failed(const QString &message)
     if (m_held == 0)
         return;
     // The mark says why even when the player gave no text.
-    m_failures[static_cast<size_t>(m_held)] =
-        message.isEmpty() ? QStringLiteral("再生できません") : message;
+    m_failures[m_held] = message.isEmpty() ? QStringLiteral("再生できません") : message;
     notify(m_held);
 }
 
@@ -76,10 +72,13 @@ void EntryMarks::removed(int slot, int count)
 {
     if (slot < 1 || slot > count)
         return;
-    const auto first = m_failures.begin() + slot;
-    const auto end = m_failures.begin() + count + 1;
-    std::rotate(first, first + 1, end);
-    m_failures[static_cast<size_t>(count)].clear();
+    m_failures.erase(slot);
+    // The marks after it move up with their entries; each lands in a slot already vacated.
+    for (auto it = m_failures.upper_bound(slot); it != m_failures.end() && it->first <= count;) {
+        auto node = m_failures.extract(it++);
+        --node.key();
+        m_failures.insert(std::move(node));
+    }
     if (m_held == slot)
         m_held = 0;
     else if (m_held > slot)
@@ -88,16 +87,15 @@ void EntryMarks::removed(int slot, int count)
 
 void EntryMarks::removedAll(int count)
 {
-    for (int slot = 1; slot <= count; ++slot)
-        m_failures[static_cast<size_t>(slot)].clear();
+    m_failures.erase(m_failures.lower_bound(1), m_failures.upper_bound(count));
     m_held = 0;
 }
 
 RowMark EntryMarks::mark(int slot) const
 {
-    if (slot < 1 || slot >= static_cast<int>(m_failures.size()))
+    if (slot < 1 || slot > m_maxEntries)
         return RowMark::None;
-    if (!m_failures[static_cast<size_t>(slot)].isEmpty())
+    if (m_failures.contains(slot))
         return RowMark::Failed;
     if (slot != m_held)
         return RowMark::None;
@@ -106,9 +104,8 @@ RowMark EntryMarks::mark(int slot) const
 
 QString EntryMarks::failure(int slot) const
 {
-    if (slot < 1 || slot >= static_cast<int>(m_failures.size()))
-        return {};
-    return m_failures[static_cast<size_t>(slot)];
+    const auto found = m_failures.find(slot);
+    return found != m_failures.end() ? found->second : QString();
 }
 
 QString EntryMarks::note() const

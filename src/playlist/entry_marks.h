@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <vector>
+#include <map>
 
 #include <QString>
 
@@ -57,7 +57,10 @@ private:
     void notify(int slot);
     void setState(RowMark state);
 
-    std::vector<QString> m_failures; // by slot; empty: no failure mark
+    int m_maxEntries;
+    // By slot, only those with a failure mark: few ever have one, and a slot for every entry
+    // the list may hold would be a quarter of a megabyte before the first is added.
+    std::map<int, QString> m_failures;
     int m_held = 0;
     RowMark m_state = RowMark::Stopped; // of the held entry: Playing, Paused or Stopped
     int m_skipped = 0;

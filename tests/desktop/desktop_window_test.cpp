@@ -101,10 +101,14 @@ protected:
         return paths;
     }
     QStringList rows() { return rowTexts(list1()->model()); }
-    /// The window for what outside callers could not add.
+    /// The window for what outside callers could not add; none until there was something to
+    /// say.
     QtOutsideNotice *notice() { return form.findChild<QtOutsideNotice *>("OutsideNotice"); }
-    /// What it shows; empty while it is closed.
-    QString noticeText() { return notice()->isVisible() ? notice()->text() : QString(); }
+    /// What it shows; empty while it is closed or not made.
+    QString noticeText()
+    {
+        return notice() && notice()->isVisible() ? notice()->text() : QString();
+    }
     /// Drags mime onto the widget and drops it there, as a file manager does; whether the
     /// drop was taken.
     static bool dragAndDrop(QWidget *on, QMimeData *mime)
@@ -282,7 +286,7 @@ TEST_F(DesktopWindow, DropsAreTakenWhileTheMessageWindowIsOpen)
     QWidget *on = list1()->viewport();
     std::unique_ptr<QMimeData> mixed(urls({files->notes, files->a}));
     ASSERT_TRUE(dragAndDrop(on, mixed.get()));
-    QTRY_VERIFY(notice()->isVisible());
+    QTRY_VERIFY(notice() && notice()->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     std::unique_ptr<QMimeData> more(urls({files->b, files->missing}));

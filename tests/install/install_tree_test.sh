@@ -2,10 +2,14 @@
 # Installs the built program into an empty folder and checks the tree a desktop reads:
 # every file in its place, the validators' verdicts, the icon at each size, and that the
 # menu entry's MIME types are exactly those of the media files Korvel plays.
-# Usage: install_tree_test.sh BUILD_DIR SOURCE_DIR
+# Usage: install_tree_test.sh BUILD_DIR SOURCE_DIR MODULE FROM_PROGRAM
+# MODULE: the network reader's module, relative to the prefix; FROM_PROGRAM: the folder
+# where the installed program looks for its modules, relative to the program's folder.
 set -uo pipefail
 build=$1
 source=$2
+module=$3
+from_program=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvel-install-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/usr
@@ -29,7 +33,7 @@ sizes="16 22 24 32 48 64 128 256"
 id=org.korvel.Korvel
 expected=(bin/korvel "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$id.svg" share/man/man1/korvel.1.gz
-    share/mime/packages/korvel.xml)
+    share/mime/packages/korvel.xml "$module")
 for size in $sizes; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
@@ -37,6 +41,10 @@ for f in "${expected[@]}"; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -x "$prefix/bin/korvel" ] || fail "bin/korvel is not executable"
+# The program loads its module only from where it looks, and only if nobody else may write it.
+[ "$prefix/bin/$from_program/$(basename "$module")" -ef "$prefix/$module" ] ||
+    fail "the program looks for its module in bin/$from_program, not where it is installed"
+[ -z "$(find "$prefix/$module" -perm /022)" ] || fail "$module may be written by others"
 # Nothing else: a stray file in the tree would end up in the package as well.
 unexpected=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort |
     comm -23 - <(printf '%s\n' "${expected[@]}" | sort))

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -21,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "playback/media_address.h"
 #include "playback/qt/http_reader.h"
 #include "support/qt_print.h"
 #include "support/wait.h"
@@ -169,6 +171,8 @@ QByteArray randomBytes(qsizetype count)
 HttpReader::Limits testLimits()
 {
     HttpReader::Limits limits;
+    // The program's own rule, as it gives it to every reader.
+    limits.redirect = redirectTarget;
     // Longer than all the pauses between tries together.
     limits.wait = std::chrono::milliseconds(scaled(5000));
     return limits;
@@ -278,8 +282,10 @@ protected:
         ASSERT_TRUE(
             run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
                  "-CAcreateserial", "-days", "2", "-extfile", "server.ext", "-out", "server.pem"}));
-        authority = QSslCertificate::fromPath(dir.filePath(QStringLiteral("ca.pem")));
-        ASSERT_EQ(authority.size(), 1);
+        QFile pem(dir.filePath(QStringLiteral("ca.pem")));
+        ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+        authority = {pem.readAll()};
+        ASSERT_EQ(QSslCertificate::fromData(authority.front(), QSsl::Pem).size(), 1);
 
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setLocalCertificateChain(
@@ -297,7 +303,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QList<QSslCertificate> authority;
+    QList<QByteArray> authority; // PEM
     std::unique_ptr<TestServer> secure;
     TestServer plain{std::make_unique<QTcpServer>()};
     QByteArray body;

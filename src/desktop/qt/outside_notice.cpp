@@ -60,3 +60,10 @@ QString QtOutsideNotice::text() const
 {
     return m_text->text();
 }
+
+void QtOutsideNoticeOnDemand::showNotice(const QString &text)
+{
+    if (!m_window)
+        m_window = new QtOutsideNotice(m_mainWindow);
+    m_window->showNotice(text);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "desktop/outside_input.h"
@@ -22,4 +23,18 @@ public:
 
 private:
     QLabel *m_text;
+};
+
+/// The notice window, made the first time there is something to say: most sessions never
+/// show one, and a window made ahead (its widgets, the warning icon drawn) stays resident.
+class QtOutsideNoticeOnDemand : public OutsideNoticePort {
+public:
+    explicit QtOutsideNoticeOnDemand(QWidget *mainWindow) : m_mainWindow(mainWindow) {}
+
+    bool isNoticeShown() const override { return m_window && m_window->isNoticeShown(); }
+    void showNotice(const QString &text) override;
+
+private:
+    QWidget *m_mainWindow;
+    QPointer<QtOutsideNotice> m_window; // the main window's child, once made
 };

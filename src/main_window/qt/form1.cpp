@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,7 +89,7 @@ Form1::Form1(QWidget *parent)
         this, List1, Label1, MediaPlayer1, Text1, Picture1, Toolbar1, StatusBar1, {Toolbar2}});
     m_shell = std::make_unique<ShellServices>(m_module1, this);
     m_mediaInput = std::make_unique<QtMediaInput>(this, m_module1, *m_listBox);
-    m_outsideNotice = new QtOutsideNotice(this);
+    m_outsideNotice = std::make_unique<QtOutsideNoticeOnDemand>(this);
     m_outside = std::make_unique<OutsideInput>(
         m_mediaInput->pathsCommand(), *m_outsideNotice,
         [this](const std::function<void()> &work) { onEvent("Form1_OutsidePaths", work); });
@@ -164,7 +165,13 @@ void Form1::createControls()
     Picture1 = new QLabel(m_client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAccessibleName(QStringLiteral("Korvel のロゴ"));
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/korvel/logo.png")));
+    {
+        // Read as the PNG it is, which Qt decodes itself: left to guess, the reader loads
+        // every image format plug-in (and libjpeg) to ask each whether it knows the name.
+        QImageReader logo(QStringLiteral(":/korvel/logo.png"), "png");
+        logo.setAutoDetectImageFormat(false);
+        Picture1->setPixmap(QPixmap::fromImage(logo.read()));
+    }
     // Full screen hides the logo with the rest of the window: the player shows it instead.
     MediaPlayer1->setStandInImage(Picture1->pixmap(), Picture1->accessibleName());
     // The video is a native window; the logo must be one too to stay above it.

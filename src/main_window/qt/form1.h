@@ -21,7 +21,7 @@ class QToolButton;
 class QStatusBar;
 class FileDropFilter;
 class OutsideInput;
-class QtOutsideNotice;
+class QtOutsideNoticeOnDemand;
 class UserMessagePort;
 class QtForm1Layout;
 class QtMediaInput;
@@ -139,7 +139,7 @@ private:
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<QtMediaInput> m_mediaInput;
     // What comes from outside waits here, and what it could not add is told in the notice.
-    QtOutsideNotice *m_outsideNotice = nullptr;
+    std::unique_ptr<QtOutsideNoticeOnDemand> m_outsideNotice;
     std::unique_ptr<OutsideInput> m_outside;
     FileDropFilter *m_dropFilter = nullptr;
     class Commands;

@@ -5,10 +5,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
-
-#include "playback/media_address.h"
 
 namespace {
 // What the network layer holds for us beyond our own read-ahead: once both are full, the
@@ -59,14 +58,16 @@ public:
         m_offset = offset;
         m_moved = 0;
         QNetworkRequest request(m_url);
-        if (const QList<QSslCertificate> &extra = m_reader.m_limits.extraAuthorities;
-            !extra.isEmpty()) {
+        if (!m_reader.m_limits.extraAuthorities.isEmpty()) {
             // Verified as always, against more authorities.
+            QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+            for (const QByteArray &pem : m_reader.m_limits.extraAuthorities)
+                trusted += QSslCertificate::fromData(pem, QSsl::Pem);
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+            tls.setCaCertificates(trusted);
             request.setSslConfiguration(tls);
         }
-        // Korvel decides every redirect (redirectTarget), never the network layer.
+        // Korvel decides every redirect (the limits' rule), never the network layer.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
         // The bytes as the server stores them: a range counts in those.
@@ -144,7 +145,9 @@ private:
             }
         }
         if (status >= 300 && status < 400) {
-            const QUrl target = redirectTarget(m_url, m_reply->rawHeader("Location"), m_redirects);
+            const RedirectRule rule = m_reader.m_limits.redirect;
+            const QUrl target =
+                rule ? rule(m_url, m_reply->rawHeader("Location"), m_redirects) : QUrl();
             if (target.isEmpty()) {
                 fail();
                 return;

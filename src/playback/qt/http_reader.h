@@ -8,20 +8,20 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QList>
-#include <QSslCertificate>
 #include <QThread>
 #include <QUrl>
+
+#include "playback/qt/http_reading.h"
 
 class HttpReaderWorker;
 
 /// Reads one http or https address for the engine, which only ever sees the bytes: the
-/// requests, their redirects (redirectTarget decides) and the seeking by range requests are
-/// ours. The network runs on a thread of the reader's own; the engine calls in from its
-/// threads, and each of its calls returns within the wait, or at once after abort().
+/// requests, their redirects (the limits' rule decides) and the seeking by range requests are
+/// ours. The network runs on a thread of the reader's own (QtNetwork); built into the module
+/// korvel-http.so, which the program loads at the first network address.
 /// A connection the server drops mid-body is asked again from the byte reached where the
 /// server offers ranges, a few times (kMaxResumeTries) with a short growing pause.
-class HttpReader : public QThread {
+class HttpReader : public QThread, public HttpRead {
     Q_OBJECT
 public:
     /// Tries to resume after one drop: each one that brings bytes again starts the count anew.
@@ -30,37 +30,20 @@ public:
     /// in all, well within the wait for more bytes).
     static constexpr std::chrono::milliseconds kResumePause{250};
 
-    struct Limits {
-        /// Bytes read ahead of the engine: an endless stream holds no more than this.
-        std::size_t bufferBytes = 4 * 1024 * 1024;
-        /// The longest any call waits for the server: for its answer, or for more bytes.
-        std::chrono::milliseconds wait{15000};
-        /// Certificate authorities trusted beside the system's own (a test's server of its
-        /// own). Certificates are always verified: this only adds to whom is trusted.
-        QList<QSslCertificate> extraAuthorities;
-    };
+    using Limits = HttpReadLimits;
 
     HttpReader(const QUrl &url, const Limits &limits);
     /// Aborts and waits for the network thread, which ends at once.
     ~HttpReader() override;
 
-    /// Waits for the answer to the first request, redirects followed. False when it failed
-    /// (refused redirect, an error status, no answer within the wait) or was aborted.
-    bool waitForAnswer();
-    /// The length given by the server; none when not told.
-    std::optional<std::uint64_t> size() const;
-    /// Whether the server offers ranges (so that a seek is a new request from there).
-    bool seekable() const;
-    /// The next count bytes (fewer at the end, or after the wait), without reading them.
-    QByteArray peek(std::size_t count);
-    /// Up to max bytes: 0 at the end, -1 on an error, after the wait without a byte, or after
-    /// abort().
-    std::int64_t read(unsigned char *buffer, std::size_t max);
-    /// Moves to offset: within what is read ahead, or by a range request where the server
-    /// offers ranges. False where it cannot.
-    bool seek(std::uint64_t offset);
-    /// Ends every wait now and for good; from any thread.
-    void abort();
+    void begin() override { start(); }
+    bool waitForAnswer() override;
+    std::optional<std::uint64_t> size() const override;
+    bool seekable() const override;
+    QByteArray peek(std::size_t count) override;
+    std::int64_t read(unsigned char *buffer, std::size_t max) override;
+    bool seek(std::uint64_t offset) override;
+    void abort() override;
 
 protected:
     void run() override;

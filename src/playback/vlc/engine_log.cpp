@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "playback/vlc/vlc_library.h"
+
 namespace {
 
 int engineLogLevel()
@@ -69,7 +71,9 @@ bool vdpauDriverInstalled()
         folders << qEnvironmentVariable("VDPAU_DRIVER_PATH");
     // The drivers live in a folder beside the system's libraries, where the engine is.
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&libvlc_new), &info) && info.dli_fname)
+    void *library = vlcLibrary();
+    void *inLibrary = library ? dlsym(library, "libvlc_new") : nullptr;
+    if (inLibrary && dladdr(inLibrary, &info) && info.dli_fname)
         folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() +
                        QStringLiteral("/vdpau");
     for (const QString &folder : folders) {

@@ -13,7 +13,7 @@
 #include "platform/platform_error.h"
 #include "platform/version.h"
 #include "playback/pulse/pulse_pcm_output.h"
-#include "playback/qt/http_reader.h"
+#include "playback/qt/http_reading.h"
 #include "playback/vlc/engine_log.h"
 #include "playback/vlc/vlc_engine_options.h"
 #include "playback/vlc/vlc_engine_warmup.h"

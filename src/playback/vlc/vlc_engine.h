@@ -13,7 +13,7 @@
 #include "playback/ffmpeg/ffmpeg_sound_decoder.h"
 #include "playback/gapless_audio.h"
 #include "playback/media_engine_port.h"
-#include "playback/qt/http_reader.h"
+#include "playback/qt/http_reading.h"
 #include "playback/vlc/vlc_handles.h"
 #include "playback/vlc/vlc_media_worker.h"
 #include "playback/vlc/vlc_retired_players.h"
@@ -49,7 +49,7 @@ public:
         std::function<libvlc_media_t *(libvlc_instance_t *, const MediaAddress &)> mediaFor =
             nullptr;
         /// How our reader of http and https items reads ahead and how long it waits.
-        HttpReader::Limits networkRead = {};
+        HttpReadLimits networkRead = {};
     };
 
     explicit VlcEngine(const Options &options, QObject *parent = nullptr);

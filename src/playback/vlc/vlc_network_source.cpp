@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "playback/media_address.h"
+#include "playback/qt/http_reader_module.h"
 
 void NetworkSource::abort()
 {
@@ -16,17 +17,26 @@ int NetworkSource::open(void *opaque, void **data, uint64_t *size)
 {
     auto *self = static_cast<NetworkSource *>(opaque);
     *data = self;
-    HttpReader *reader = nullptr;
+    {
+        std::lock_guard guard(self->lock);
+        if (self->aborted)
+            return -1;
+    }
+    // Made outside the lock: the first one loads the reader's module, and abort() takes the
+    // lock on the UI thread.
+    std::unique_ptr<HttpRead> made = makeHttpReader(self->url, self->limits);
+    if (!made)
+        return -1;
+    HttpRead *reader = made.get();
     {
         std::lock_guard guard(self->lock);
         if (self->aborted)
             return -1;
         self->m_start.clear();
         self->m_position = 0;
-        self->reader = std::make_unique<HttpReader>(self->url, self->limits);
-        reader = self->reader.get();
+        self->reader = std::move(made);
     }
-    reader->start();
+    reader->begin();
     if (!reader->waitForAnswer() || isManifest(*reader)) {
         std::lock_guard guard(self->lock);
         self->reader.reset();
@@ -36,7 +46,7 @@ int NetworkSource::open(void *opaque, void **data, uint64_t *size)
     return 0;
 }
 
-bool NetworkSource::isManifest(HttpReader &reader)
+bool NetworkSource::isManifest(HttpRead &reader)
 {
     const QByteArray start = reader.peek(kTextStartBytes);
     return textStart(start) && isStreamingManifest(reader.peek(kManifestHeadBytes));
@@ -46,7 +56,7 @@ ssize_t NetworkSource::read(void *data, unsigned char *buffer, size_t length)
 {
     auto *self = static_cast<NetworkSource *>(data);
     // The reader is made and let go on this same thread (open, close).
-    HttpReader *reader = self->reader.get();
+    HttpRead *reader = self->reader.get();
     if (!reader)
         return -1;
     const std::int64_t count = reader->read(buffer, length);
@@ -58,7 +68,7 @@ ssize_t NetworkSource::read(void *data, unsigned char *buffer, size_t length)
 int NetworkSource::seek(void *data, uint64_t offset)
 {
     auto *self = static_cast<NetworkSource *>(data);
-    HttpReader *reader = self->reader.get();
+    HttpRead *reader = self->reader.get();
     if (!reader || !reader->seek(offset))
         return -1;
     std::lock_guard guard(self->lock);
@@ -89,7 +99,7 @@ QByteArray NetworkSource::spelledText() const
 void NetworkSource::close(void *data)
 {
     auto *self = static_cast<NetworkSource *>(data);
-    std::unique_ptr<HttpReader> gone;
+    std::unique_ptr<HttpRead> gone;
     {
         std::lock_guard guard(self->lock);
         gone = std::move(self->reader);

@@ -6,7 +6,7 @@
 
 #include <QUrl>
 
-#include "playback/qt/http_reader.h"
+#include "playback/qt/http_reading.h"
 
 // An http or https item as the engine reads it: through our own reader, on the engine's
 // thread, so that the engine never sees an address it could follow elsewhere (a redirect
@@ -14,9 +14,9 @@
 // and at once after abort(). The static functions are the engine's media callbacks.
 struct NetworkSource {
     QUrl url;
-    HttpReader::Limits limits;
+    HttpReadLimits limits;
     mutable std::mutex lock;
-    std::unique_ptr<HttpReader> reader;
+    std::unique_ptr<HttpRead> reader;
     bool aborted = false;
 
     void abort();
@@ -36,5 +36,5 @@ private:
     QByteArray m_start;
     std::uint64_t m_position = 0; // of the engine's next read
     // A manifest of adaptive streaming would have the engine fetch what it lists itself.
-    static bool isManifest(HttpReader &reader);
+    static bool isManifest(HttpRead &reader);
 };

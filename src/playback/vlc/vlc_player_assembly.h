@@ -22,7 +22,7 @@ public:
         std::function<std::unique_ptr<PcmOutput>()> gaplessOutput = nullptr;
         std::function<VlcSharedInstance(const std::vector<QByteArray> &)> engineInstance = nullptr;
         /// As VlcEngine::Options.
-        HttpReader::Limits networkRead = {};
+        HttpReadLimits networkRead = {};
         /// How far one entry may reach (items, nesting, network wait).
         EntryPlayer::Limits limits = {};
         /// How long the controls stay at full screen after the pointer last moved.
