@@ -83,12 +83,21 @@ public:
     void onVideoOutputs(int count) override
     {
         // A new picture may not fit where the last one did.
+        p.m_videoOutputs = count;
         p.m_videoSize = count > 0 ? p.m_engine.videoSize() : QSize();
         p.applyScale();
         p.m_entry->onVideoOutputs(count);
     }
     void onClockTicked(qint64 timeMs) override
     {
+        // A stream whose container does not tell the picture's size (an MPEG program stream)
+        // has it only once its pictures are decoded: until it is known, the picture would be
+        // shown at the display size even where it does not fit.
+        if (p.m_videoOutputs > 0 && p.m_videoSize.isEmpty()) {
+            p.m_videoSize = p.m_engine.videoSize();
+            if (!p.m_videoSize.isEmpty())
+                p.applyScale();
+        }
         emit p.timesChanged(timeMs, p.m_lengthMs);
         p.m_entry->onClockTicked(timeMs);
     }

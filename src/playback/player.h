@@ -223,6 +223,7 @@ private:
     DisplaySize m_displaySize = DisplaySize::Default;
     QSize m_viewSize;
     QSize m_videoSize;
+    int m_videoOutputs = 0; // the engine's video outputs for the item that plays
     int m_volume = kMaxVolume;
     bool m_muted = false;
     bool m_warmUpAsked = false;

@@ -449,6 +449,19 @@ TEST_F(PlayerRules, ASizeAtWhichThePictureWouldNotFitShowsItWholeAsLargeAsFits)
     engine.listener->onVideoOutputs(0);
     player.setViewSize({300, 200});
     EXPECT_DOUBLE_EQ(engine.scale, 2.0) << "no picture to fit";
+
+    // An MPEG program stream tells its picture's size only once pictures are decoded: it is
+    // looked for again as the clock ticks, and then the picture is fitted.
+    player.setDisplaySize(DisplaySize::Default);
+    player.setViewSize({521, 408});
+    engine.picture = QSize();
+    engine.listener->onVideoOutputs(1);
+    EXPECT_DOUBLE_EQ(engine.scale, 1.0) << "size not known yet";
+    engine.listener->onClockTicked(40);
+    EXPECT_DOUBLE_EQ(engine.scale, 1.0);
+    engine.picture = QSize(640, 360);
+    engine.listener->onClockTicked(80);
+    EXPECT_DOUBLE_EQ(engine.scale, 0.0) << "fitted once the size is known";
 }
 
 } // namespace
