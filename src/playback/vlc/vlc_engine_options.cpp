@@ -81,6 +81,11 @@ std::vector<QByteArray> vlcEngineOptions(bool headless, bool videoOutput)
         // 25 MB more while it plays. One core decodes a 720p H.264 picture in about 3 ms, a
         // tenth of the time it has at 30 pictures a second.
         args.emplace_back("--avcodec-threads=1");
+        // Plain X11 has the processor scale every picture that is not shown at its own size
+        // (fitted, 50 %, 200 %); the engine's default filter (bicubic) cost a 640x360 video
+        // fitted to the window more than decoding it. Fast bilinear looks the same at these
+        // factors.
+        args.emplace_back("--swscale-mode=0");
     }
     const QByteArray soundFont = soundFontOption();
     if (!soundFont.isEmpty())
