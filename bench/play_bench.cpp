@@ -46,6 +46,7 @@
 
 #include "bench_sound_server.h"
 #include "bench_util.h"
+#include "frame_marks.h"
 #include "playback/vlc/vlc_engine_options.h"
 
 extern char **environ;
@@ -53,6 +54,9 @@ extern char **environ;
 namespace {
 
 constexpr int kRate = 44100;
+// The marked videos of the join: 3 s at 30 frames a second, as the other short files.
+constexpr int kMarkedSeconds = 3;
+constexpr int kMarkedFps = 30;
 
 /// Reads the sink's pipe on a thread of its own and notes when it first carries sound after
 /// being armed (the moment the chunk holding it was read).
@@ -272,7 +276,16 @@ bool ffmpeg(const QStringList &args)
 bool makeMedia(const QString &dir, int seconds)
 {
     const QString s = QString::number(seconds);
-    return ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s, "-ac",
+    auto marked = [&](int offset, const QString &name) {
+        return ffmpeg(
+            {"-f", "lavfi", "-i", marks::source(kMarkedFps, kMarkedSeconds, offset), "-f", "lavfi",
+             "-i",
+             "sine=frequency=660:sample_rate=44100:duration=" + QString::number(kMarkedSeconds),
+             "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
+             dir + name});
+    };
+    return marked(0, "/marked a.mpg") && marked(marks::kSecond, "/marked b.mpg") &&
+           ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s, "-ac",
                    "2", "-b:a", "192k", dir + "/tone.mp3"}) &&
            ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + s, "-f",
                    "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=" + s, "-c:v",
@@ -481,6 +494,56 @@ double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QS
     return gap;
 }
 
+/// Endless play of two marked videos: which frames were seen at the join, and how long.
+marks::Join markedJoin(Setup &setup, const QString &first, const QString &second)
+{
+    Child c;
+    std::vector<std::string> env = setup.env;
+    env.push_back("KORVEL_BENCH_PLAY=" + QFile::encodeName(first + '|' + second).toStdString());
+    if (!c.start({setup.korvel}, env))
+        return {};
+    int x, y, w, h;
+    if (std::sscanf(c.waitFor("ready").c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
+        c.stop();
+        return {};
+    }
+    // One row across the middle of the area: the band of marks whatever the scale.
+    const QRect row(x, y + h / 2, w, 1);
+    c.send("go\n");
+    c.waitFor("clicked");
+    std::vector<marks::Sample> samples;
+    samples.reserve(1 << 16);
+    const long long until = bench::monotonicNs() + (kMarkedSeconds * 2 + 4) * 1000000000LL;
+    bool secondShown = false, secondMoved = false;
+    int secondFirst = -1;
+    long long secondSince = 0;
+    while (bench::monotonicNs() < until && samples.size() < samples.capacity()) {
+        const int value = marks::readRow(grab(row));
+        const long long now = bench::monotonicNs();
+        samples.push_back({now, value});
+        // Until the second video has moved past the first frame it showed.
+        if (value >= marks::kSecond && !secondShown) {
+            secondShown = true;
+            secondSince = now;
+            secondFirst = value;
+        } else if (secondShown && value > secondFirst && !secondMoved) {
+            secondMoved = true;
+            secondSince = now;
+        }
+        if (secondMoved && now - secondSince > 500000000LL)
+            break;
+        usleep(500);
+    }
+    c.stop();
+    if (qEnvironmentVariableIsSet("KORVEL_BENCH_VERBOSE")) {
+        // What was read, as runs of one value: where a join went wrong.
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            if (i == 0 || samples[i].value != samples[i - 1].value)
+                std::fprintf(stderr, "marks %lld %d\n", samples[i].ns / 1000000, samples[i].value);
+    }
+    return marks::analyse(samples, kMarkedSeconds * kMarkedFps, kMarkedFps);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -522,7 +585,7 @@ int main(int argc, char **argv)
                                                   {"video720", root + "/clip720.mp4"}};
     const std::vector<std::string> kinds = {"mp3", "video", "video720"};
     std::map<std::string, Figures> fig;
-    std::vector<double> videoGaps, soundToVideo;
+    std::vector<double> videoGaps, soundToVideo, framesLost, framesRepeated;
     const bool transitionsOnly = qgetenv("KORVEL_PLAY_ONLY") == "transitions";
     for (int run = 0; run < runs; ++run) {
         for (const std::string &kind : transitionsOnly ? std::vector<std::string>() : kinds) {
@@ -541,6 +604,11 @@ int main(int argc, char **argv)
             transitionGap(setup, rec, root + "/short.mp3", root + "/short a.mpg", false);
         if (s >= 0)
             soundToVideo.push_back(s);
+        const marks::Join j = markedJoin(setup, root + "/marked a.mpg", root + "/marked b.mpg");
+        if (j.seen) {
+            framesLost.push_back(j.lost);
+            framesRepeated.push_back(j.repeated);
+        }
     }
     sound.stop();
 
@@ -595,6 +663,16 @@ int main(int argc, char **argv)
     // The next picture is due at the refresh after the last one, or as the sound ends.
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
                "ms", 0, "two 3 s MPEG-1 files", int(videoGaps.size()));
+    bench::row("endless play, video to video: frames lost at the join", bench::stats(framesLost),
+               "frames", 0,
+               "two 3 s MPEG-1 files at 30 fps, each frame's number read off the screen: the "
+               "first's last frames and the second's first frames never shown",
+               int(framesLost.size()));
+    bench::row("endless play, video to video: frames repeated at the join",
+               bench::stats(framesRepeated), "frames", 0,
+               "the same files: frame times the picture stood still at the join beyond the two "
+               "frames' own",
+               int(framesRepeated.size()));
     bench::row(
         "endless play, MP3 to video: end of sound to first picture", bench::stats(soundToVideo),
         "ms", 0,

@@ -82,10 +82,19 @@ public:
     void onStreamFound(bool video) override { p.m_entry->onStreamFound(video); }
     void onVideoOutputs(int count) override
     {
-        // A new picture may not fit where the last one did.
+        // A new picture may not fit where the last one did. One whose size is not known yet
+        // (an MPEG program stream tells it once pictures are decoded) keeps the scale the
+        // last picture had until the clock ticks: scaled to the size's own in between, its
+        // first frames would show at one scale and then jump to another.
         p.m_videoOutputs = count;
         p.m_videoSize = count > 0 ? p.m_engine.videoSize() : QSize();
-        p.applyScale();
+        p.m_sizeAsks = 0;
+        if (count == 0 || !p.m_videoSize.isEmpty()) {
+            p.m_sizeWait.stop();
+            p.applyScale();
+        } else {
+            p.m_sizeWait.start();
+        }
         p.m_entry->onVideoOutputs(count);
     }
     void onClockTicked(qint64 timeMs) override
@@ -93,11 +102,7 @@ public:
         // A stream whose container does not tell the picture's size (an MPEG program stream)
         // has it only once its pictures are decoded: until it is known, the picture would be
         // shown at the display size even where it does not fit.
-        if (p.m_videoOutputs > 0 && p.m_videoSize.isEmpty()) {
-            p.m_videoSize = p.m_engine.videoSize();
-            if (!p.m_videoSize.isEmpty())
-                p.applyScale();
-        }
+        p.askVideoSize();
         emit p.timesChanged(timeMs, p.m_lengthMs);
         p.m_entry->onClockTicked(timeMs);
     }
@@ -127,6 +132,13 @@ Player::Player(MediaEnginePort &engine, const Options &options, QObject *parent)
     connect(&m_releaseMemory, &QTimer::timeout, this, [] { releaseFreedMemory(); });
     m_soundRetry.setInterval(options.soundRetry);
     connect(&m_soundRetry, &QTimer::timeout, this, &Player::retrySound);
+    m_sizeWait.setSingleShot(true);
+    m_sizeWait.setInterval(kSizeAskInterval);
+    connect(&m_sizeWait, &QTimer::timeout, this, [this] {
+        askVideoSize();
+        if (m_videoOutputs > 0 && m_videoSize.isEmpty() && ++m_sizeAsks < kSizeAsks)
+            m_sizeWait.start();
+    });
     m_outputWait.setSingleShot(true);
     m_outputWait.setInterval(options.outputWait);
     connect(&m_outputWait, &QTimer::timeout, this, [this] {
@@ -231,6 +243,15 @@ double Player::scaleFor(DisplaySize size, const QSize &video, const QSize &view)
     const bool fits =
         video.width() * scale <= view.width() && video.height() * scale <= view.height();
     return fits ? scale : 0.0;
+}
+
+void Player::askVideoSize()
+{
+    if (m_videoOutputs == 0 || !m_videoSize.isEmpty())
+        return;
+    m_videoSize = m_engine.videoSize();
+    if (!m_videoSize.isEmpty())
+        applyScale();
 }
 
 void Player::applyScale()

@@ -214,6 +214,7 @@ private:
     void itemOpened();
     void itemStopped();
     void releaseMemorySoon();
+    void askVideoSize();
     void applyScale();
 
     MediaEnginePort &m_engine;
@@ -224,6 +225,13 @@ private:
     QSize m_viewSize;
     QSize m_videoSize;
     int m_videoOutputs = 0; // the engine's video outputs for the item that plays
+    // A picture whose size was not known as its output came (an MPEG program stream) is
+    // asked for again shortly, a bounded number of times, and then as the clock ticks: its
+    // first frame stands on the screen until the item plays, at whatever scale it has then.
+    static constexpr std::chrono::milliseconds kSizeAskInterval{15};
+    static constexpr int kSizeAsks = 40;
+    QTimer m_sizeWait;
+    int m_sizeAsks = 0;
     int m_volume = kMaxVolume;
     bool m_muted = false;
     bool m_warmUpAsked = false;

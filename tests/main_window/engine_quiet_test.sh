@@ -17,11 +17,20 @@ fail()
     echo "FAIL: $*"
     failed=1
 }
+# What a run that ended badly said, the engine's chatter left out: a sanitizer's report or
+# Korvel's own message tells why.
+explain()
+{
+    grep -v -e '^vlc [a-z_0-9]*: ' -e '^fluidsynth: ' "$1" | tail -60
+}
 own='^korvel: engine_quiet_run failed: a failure of our own$'
 
 "$program" 2>"$root/quiet.txt"
 status=$?
-[ "$status" -eq 0 ] || fail "the quiet run ended with status $status"
+if [ "$status" -ne 0 ]; then
+    fail "the quiet run ended with status $status"
+    explain "$root/quiet.txt"
+fi
 if grep -v -e "$own" "$root/quiet.txt" >"$root/chatter.txt"; then
     fail "standard error holds more than Korvel's own message:"
     head -20 "$root/chatter.txt"
@@ -30,7 +39,10 @@ grep -q -e "$own" "$root/quiet.txt" || fail "Korvel's own message did not reach 
 
 KORVEL_ENGINE_LOG=1 "$program" 2>"$root/log.txt"
 status=$?
-[ "$status" -eq 0 ] || fail "the run with the engine's log ended with status $status"
+if [ "$status" -ne 0 ]; then
+    fail "the run with the engine's log ended with status $status"
+    explain "$root/log.txt"
+fi
 grep -q '^vlc [a-z_0-9]*: ' "$root/log.txt" || fail "KORVEL_ENGINE_LOG=1 did not show the engine's log"
 grep -q '^fluidsynth: ' "$root/log.txt" || fail "KORVEL_ENGINE_LOG=1 did not show the synthesiser's messages"
 grep -q -e "$own" "$root/log.txt" || fail "Korvel's own message did not reach standard error"

@@ -462,6 +462,26 @@ TEST_F(PlayerRules, ASizeAtWhichThePictureWouldNotFitShowsItWholeAsLargeAsFits)
     engine.picture = QSize(640, 360);
     engine.listener->onClockTicked(80);
     EXPECT_DOUBLE_EQ(engine.scale, 0.0) << "fitted once the size is known";
+
+    // The next such stream in endless play keeps the fit it inherits until its size is
+    // known, rather than showing its first frames at its own size and then fitted.
+    engine.listener->onVideoOutputs(0);
+    EXPECT_DOUBLE_EQ(engine.scale, 1.0) << "no picture: the size's own";
+    engine.scale = 0.0; // as the last picture left it
+    engine.picture = QSize();
+    engine.listener->onVideoOutputs(1);
+    EXPECT_DOUBLE_EQ(engine.scale, 0.0) << "size not known yet: the scale stays";
+    engine.picture = QSize(320, 240);
+    engine.listener->onClockTicked(40);
+    EXPECT_DOUBLE_EQ(engine.scale, 1.0) << "a smaller picture at its own size once known";
+
+    // Its first frame stands until the item plays: the size is asked for again shortly,
+    // without waiting for the clock.
+    engine.picture = QSize();
+    engine.listener->onVideoOutputs(1);
+    engine.picture = QSize(1280, 720);
+    QTest::qWait(100);
+    EXPECT_DOUBLE_EQ(engine.scale, 0.0) << "fitted before the clock ticks";
 }
 
 } // namespace
