@@ -274,21 +274,27 @@ TEST(Form1FirstFrame, NativeWindowsComeAfterTheFirstPaintInTheirPlaces)
     for (const char *name : {"Toolbar1", "Toolbar2", "List1", "Label1", "Text1", "StatusBar1"})
         EXPECT_FALSE(form1.findChild<QWidget *>(QLatin1String(name))->internalWinId()) << name;
 
-    // The logo is seen over the black picture, not under it.
-    const QRect logoOnScreen(logo->mapToGlobal(QPoint(0, 0)), logo->size());
-    ASSERT_TRUE(player->geometry().contains(logo->geometry()));
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shot = form1.screen()
-                                ->grabWindow(0, logoOnScreen.x(), logoOnScreen.y(),
-                                             logoOnScreen.width(), logoOnScreen.height())
-                                .toImage();
-        int lit = 0;
-        for (int y = 0; y < shot.height(); y += 4) {
-            for (int x = 0; x < shot.width(); x += 4)
-                lit += qGray(shot.pixel(x, y)) > 24;
+    // The screen shows what the widgets draw: no X window covers another's place, and the
+    // logo is seen over the black picture, not under it.
+    const QImage drawn = form1.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint topLeft = form1.mapToGlobal(QPoint(0, 0));
+    auto differing = [&] {
+        const QImage shown =
+            form1.screen()
+                ->grabWindow(0, topLeft.x(), topLeft.y(), drawn.width(), drawn.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != drawn.size())
+            return int(drawn.sizeInBytes());
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                count += shown.pixel(x, y) != drawn.pixel(x, y);
         }
-        return lit * 16 > shot.width() * shot.height() / 2;
-    }));
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return differing() * 500 < drawn.width() * drawn.height(); }))
+        << differing() << " pixels differ";
 }
 
 TEST_F(Form1OnScreen, WidgetsFollowTheLayoutInPixels)
