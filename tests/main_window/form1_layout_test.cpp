@@ -1,9 +1,12 @@
 // The layout and full screen on the real window, on a private X server.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,12 +20,32 @@
 #include "platform/twips.h"
 #include "playback/player.h"
 #include "playback/qt/player_info_line.h"
+#include "playback/qt/video_area.h"
 #include "playback/vlc/vlc_player_assembly.h"
 #include "support/qt_print.h"
 #include "support/test_media.h"
 #include "support/wait.h"
 
 namespace {
+
+/// Runs a check when its widget is first painted, before anything queued by the paint runs.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<void()> check) : m_check(std::move(check)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_check) {
+            m_check();
+            m_check = nullptr;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_check;
+};
 
 class Form1OnScreen : public testing::Test {
 protected:
@@ -208,6 +231,70 @@ TEST_F(Form1OnScreen, FullScreenWithoutAPictureShowsTheLogoAndWhatPlays)
     EXPECT_EQ(line->geometry(), linePlace);
     EXPECT_TRUE(strip->isVisible());
     EXPECT_EQ(line->nowPlaying(), playing);
+}
+
+// The first frame is drawn into the one X window of the form; the player's native windows
+// come right after it, each in its place and the logo above the picture.
+TEST(Form1FirstFrame, NativeWindowsComeAfterTheFirstPaintInTheirPlaces)
+{
+    Form1 form1;
+    VideoArea *player = form1.mediaPlayer1();
+    QWidget *picture = player->findChild<QWidget *>(QStringLiteral("videoArea"));
+    QWidget *strip = player->findChild<QWidget *>(QStringLiteral("controlStrip"));
+    QWidget *standIn = player->findChild<QWidget *>(QStringLiteral("standIn"));
+    QWidget *logo = form1.findChild<QWidget *>(QStringLiteral("Picture1"));
+    ASSERT_TRUE(picture && strip && standIn && logo);
+    auto nativeChildren = [&] {
+        QStringList names;
+        for (QWidget *widget : form1.findChildren<QWidget *>()) {
+            if (!widget->isWindow() && widget->internalWinId())
+                names << widget->objectName();
+        }
+        return names;
+    };
+    QStringList atFirstPaint{QStringLiteral("(not painted)")};
+    PaintWatch watch([&] { atFirstPaint = nativeChildren(); });
+    form1.installEventFilter(&watch);
+    form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+    EXPECT_TRUE(atFirstPaint.isEmpty()) << atFirstPaint.join(u' ').toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return picture->internalWinId() && logo->internalWinId(); }));
+    QApplication::processEvents();
+    for (QWidget *widget : {picture, strip, standIn, logo}) {
+        ASSERT_TRUE(widget->internalWinId()) << widget->objectName().toStdString();
+        // Qt places an X window within its parent widget: a native window inside a widget
+        // without one of its own would land off its place.
+        const QPoint inNativeParent = widget->mapTo(widget->nativeParentWidget(), QPoint(0, 0));
+        EXPECT_EQ(widget->windowHandle()->geometry(), QRect(inNativeParent, widget->size()))
+            << widget->objectName().toStdString();
+    }
+    // Only the player and what holds it: the toolbars, the list and the bars stay drawn in
+    // the form's window.
+    for (const char *name : {"Toolbar1", "Toolbar2", "List1", "Label1", "Text1", "StatusBar1"})
+        EXPECT_FALSE(form1.findChild<QWidget *>(QLatin1String(name))->internalWinId()) << name;
+
+    // The screen shows what the widgets draw: no X window covers another's place, and the
+    // logo is seen over the black picture, not under it.
+    const QImage drawn = form1.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint topLeft = form1.mapToGlobal(QPoint(0, 0));
+    auto differing = [&] {
+        const QImage shown =
+            form1.screen()
+                ->grabWindow(0, topLeft.x(), topLeft.y(), drawn.width(), drawn.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != drawn.size())
+            return int(drawn.sizeInBytes());
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                count += shown.pixel(x, y) != drawn.pixel(x, y);
+        }
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return differing() * 500 < drawn.width() * drawn.height(); }))
+        << differing() << " pixels differ";
 }
 
 TEST_F(Form1OnScreen, WidgetsFollowTheLayoutInPixels)

@@ -62,7 +62,6 @@ TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QWidget *area = view.findChild<QWidget *>("videoArea");
     ASSERT_TRUE(area);
-    EXPECT_TRUE(area->testAttribute(Qt::WA_NativeWindow));
     QSignalSpy ends(&player, &Player::endOfStream);
     QSignalSpy pictures(&player, &Player::pictureChanged);
 
@@ -71,6 +70,8 @@ TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
     player.setFileName(media.make("m1v", "film", 3.0));
     ASSERT_TRUE(pictures.wait(kTimeoutMs));
     EXPECT_TRUE(player.hasPicture());
+    // The engine asked for the picture's window to draw into: it is a native one now.
+    EXPECT_TRUE(area->testAttribute(Qt::WA_NativeWindow));
     const QPoint c = area->rect().center();
     const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
     const QRect leftBand(c.x() - 130, c.y() - 20, 20, 40);

@@ -174,9 +174,12 @@ void Form1::createControls()
     }
     // Full screen hides the logo with the rest of the window: the player shows it instead.
     MediaPlayer1->setStandInImage(Picture1->pixmap(), Picture1->accessibleName());
-    // The video is a native window; the logo must be one too to stay above it.
-    Picture1->setAttribute(Qt::WA_NativeWindow);
     Picture1->raise();
+    // Once the video is a native window, the logo must be one too to stay above it.
+    connect(MediaPlayer1, &VideoArea::nativeWindowsCreated, this, [this] {
+        Picture1->setAttribute(Qt::WA_NativeWindow);
+        Picture1->raise();
+    });
 
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -392,6 +395,18 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool Form1::event(QEvent *event)
+{
+    // The player's native windows (the picture, and the logo over it) are made right after the
+    // first frame is on screen, which they do not change: the backing store is flushed in the
+    // pass that paints, before any queued call.
+    if (event->type() == QEvent::Paint && !m_firstPaintSeen) {
+        m_firstPaintSeen = true;
+        QTimer::singleShot(0, MediaPlayer1, &VideoArea::createNativeWindows);
+    }
+    return QMainWindow::event(event);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

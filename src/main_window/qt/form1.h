@@ -82,6 +82,7 @@ signals:
     void seeked(qint64 positionMs);
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -129,6 +130,7 @@ private:
     QStatusBar *StatusBar1 = nullptr;
     /// size_type items 1 to 4; index 0 unused so that the menu's own indexes (1 to 4) apply.
     std::array<QAction *, 5> size_type{};
+    bool m_firstPaintSeen = false;
 
     std::unique_ptr<QtListBox> m_listBox;
     // The engine, the player and its area; the engine is shut down before the controls go.

@@ -150,6 +150,11 @@ int runKorvel(int argc, char **argv, const std::function<void(QWidget *)> &befor
     // The arguments are Korvel's own, read above: a file named like one of Qt's options
     // ("-style") must not change the window.
     static int qtArgc = 1;
+    // Only the widgets made native get X windows of their own (the picture the engine draws
+    // into and what must stay above it). Qt would otherwise make every sibling of each native
+    // widget native too, and the siblings of its ancestors: fifteen X windows to create, map,
+    // expose and flush one by one for the first frame, where one does.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(qtArgc, argv);
     // Desktops match the window to its menu entry (icon, name) by the desktop file name and,
     // on X11, by the window's class, which Qt takes from the application name. No display

@@ -24,11 +24,6 @@ VideoArea::VideoArea(Player &player, const Options &options, QWidget *parent)
     black.setColor(QPalette::Window, Qt::black);
     black.setColor(QPalette::WindowText, Qt::white);
     m_picture->setPalette(black);
-    if (options.nativeVideo) {
-        // The engine draws into this X window; only it needs to be native.
-        m_picture->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        m_picture->setAttribute(Qt::WA_NativeWindow);
-    }
 
     m_message = new QLabel(m_picture);
     m_message->setObjectName(QStringLiteral("messageLabel"));
@@ -45,12 +40,6 @@ VideoArea::VideoArea(Player &player, const Options &options, QWidget *parent)
 
     m_strip = new PlayerControlStrip(this);
     m_strip->setObjectName(QStringLiteral("controlStrip"));
-    if (options.nativeVideo) {
-        // At full screen the strip lies over the video's native window: only a native window
-        // of its own is drawn above it.
-        m_strip->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        m_strip->setAttribute(Qt::WA_NativeWindow);
-    }
     m_info = new PlayerInfoLine(this);
     m_info->setObjectName(QStringLiteral("infoLine"));
 
@@ -69,10 +58,6 @@ VideoArea::VideoArea(Player &player, const Options &options, QWidget *parent)
     m_standIn->setScaledContents(true);
     m_standIn->setMouseTracking(true);
     m_standIn->installEventFilter(this);
-    if (options.nativeVideo) {
-        m_standIn->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        m_standIn->setAttribute(Qt::WA_NativeWindow);
-    }
     m_standIn->hide();
     if (parent)
         parent->installEventFilter(this);
@@ -113,7 +98,27 @@ VideoArea::VideoArea(Player &player, const Options &options, QWidget *parent)
 
 quintptr VideoArea::videoWindow()
 {
-    return m_options.nativeVideo ? static_cast<quintptr>(m_picture->winId()) : 0;
+    if (!m_options.nativeVideo)
+        return 0;
+    createNativeWindows();
+    return static_cast<quintptr>(m_picture->winId());
+}
+
+void VideoArea::createNativeWindows()
+{
+    if (!m_options.nativeVideo || m_nativeWindows)
+        return;
+    m_nativeWindows = true;
+    // The engine draws into the picture's X window. Whatever lies over the picture must then
+    // be a native window of its own, made after it so that it stacks above it: the strip at
+    // full screen and the stand-in. Their ancestors become native windows too, so that each
+    // X window is placed within its parent's (Qt places a native window within its parent
+    // widget, not within the nearest native one). Until the engine draws, the picture is a
+    // black area drawn with the rest of the window.
+    for (QWidget *widget :
+         {m_picture, static_cast<QWidget *>(m_strip), static_cast<QWidget *>(m_standIn)})
+        widget->setAttribute(Qt::WA_NativeWindow);
+    emit nativeWindowsCreated();
 }
 
 void VideoArea::clearVideo()

@@ -33,8 +33,11 @@ public:
 
     VideoArea(Player &player, const Options &options, QWidget *parent = nullptr);
 
-    /// The native window the engine draws into; 0 when there is none.
+    /// The native window the engine draws into, made at the first call; 0 when there is none.
     quintptr videoWindow();
+    /// Makes the native windows of the picture and of what lies over it, once: the window
+    /// calls it right after its first frame, and the engine's first request does otherwise.
+    void createNativeWindows();
     /// Paints the picture's black background over what the engine left in it.
     void clearVideo();
     /// The message shown over the picture; empty when none.
@@ -50,6 +53,8 @@ public:
 signals:
     /// The picture was double-clicked (the window switches full screen on and off with it).
     void pictureDoubleClicked();
+    /// The picture is a native window from now on: what must stay above it must be one too.
+    void nativeWindowsCreated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,4 +79,5 @@ private:
     QLabel *m_standIn = nullptr;
     bool m_fullScreen = false;
     bool m_standInWanted = false;
+    bool m_nativeWindows = false;
 };
