@@ -478,10 +478,6 @@ void VlcEngine::setVolume(int volume, bool muted)
 
 void VlcEngine::setScale(double scale)
 {
-    // A player is made with the scale set last; setting the same again makes the video
-    // output lay its picture out anew, which can show as a frame out of place.
-    if (scale == m_scale)
-        return;
     m_scale = scale;
     if (m_slot)
         libvlc_video_set_scale(m_slot->player.get(), static_cast<float>(scale));
