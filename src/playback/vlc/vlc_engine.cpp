@@ -150,7 +150,10 @@ libvlc_media_player_t *VlcEngine::player()
 
 std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
 {
-    std::unique_ptr<VlcPlayerSlot> slot = m_retired.takeStopped();
+    // Not the player whose window holds the picture on the screen: taken up again, its
+    // window would have to show whatever its next item draws there, the moment it draws.
+    std::unique_ptr<VlcPlayerSlot> slot =
+        m_retired.takeStopped(m_videoWindows ? m_videoWindows->heldWindow() : 0);
     if (!slot) {
         VlcPlayerPtr made(libvlc_media_player_new(m_instance.get()));
         if (!made)
