@@ -83,9 +83,9 @@ TEST_F(VideoWindow, AVideoAfterASoundOnlyFileShowsNothingBeforeTheSoundHasBeenHe
             player.play();
         },
         Qt::SingleShotConnection);
-    // All of the file written to the server, which plays it 40 ms behind (a tenth of a
-    // second of the encoder's padding may be trimmed).
-    const auto soundWritten = [&] { return log.heardCount() >= GaplessAudio::kRate * 9 / 10; };
+    // All of the file (one second, its padding trimmed) written to the server, which plays it
+    // 40 ms behind.
+    const auto soundWritten = [&] { return log.heardCount() >= size_t(GaplessAudio::kRate); };
     const QPoint c = area->rect().center();
     const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
 
