@@ -65,8 +65,11 @@ TEST_F(VideoWindow, OneVideoJoinsTheNextWithoutFlicker)
 TEST_F(VideoWindow, AVideoAfterASoundOnlyFileShowsNothingBeforeTheSoundHasBeenHeard)
 {
     RecordingOutput::Log log;
+    // Started as soon as the sound's end is reported, the video has its picture out well
+    // before that end is heard.
     VlcPlayerAssembly parts(
-        {.gaplessOutput = [&] { return std::make_unique<RecordingOutput>(log); }});
+        {.gaplessOutput = [&] { return std::make_unique<RecordingOutput>(log); },
+         .limits = {.startAhead = std::chrono::milliseconds(1000)}});
     Player &player = parts.player();
     VideoArea &view = *parts.area();
     view.resize(533, 433);
