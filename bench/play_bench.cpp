@@ -486,7 +486,8 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
 }
 
 /// Endless play in the real program: the longest time without a picture between the first
-/// file's picture (or, for a sound-only first file, the end of its sound) and the second's.
+/// file's picture (or, for a sound-only first file, the end of its sound) and the second's;
+/// NaN when the run failed.
 double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QString &second,
                      bool firstHasPicture, double *soundOver = nullptr)
 {
@@ -494,11 +495,11 @@ double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QS
     std::vector<std::string> env = setup.env;
     env.push_back("KORVEL_BENCH_PLAY=" + QFile::encodeName(first + '|' + second).toStdString());
     if (!c.start({setup.korvel}, env))
-        return -1;
+        return std::nan("");
     int x, y, w, h;
     if (std::sscanf(c.waitFor("ready").c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
         c.stop();
-        return -1;
+        return std::nan("");
     }
     const QRect r = centreOf(QRect(x, y, w, h));
     QThread::msleep(500);
@@ -506,7 +507,8 @@ double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QS
     rec.arm();
     c.send("go\n");
     c.waitFor("clicked");
-    double gap = -1;
+    // A picture before the end counts, negative; NaN when the run failed.
+    double gap = std::nan("");
     if (firstHasPicture) {
         // Until the first picture, then the longest run without one until the second file
         // has shown its picture for a second.
@@ -601,12 +603,12 @@ int main(int argc, char **argv)
         }
         const double g =
             transitionGap(setup, rec, root + "/short a.mpg", root + "/short b.mpg", true);
-        if (g >= 0)
+        if (!std::isnan(g))
             videoGaps.push_back(g);
         double over = -1e9;
         const double s =
             transitionGap(setup, rec, root + "/short.mp3", root + "/short a.mpg", false, &over);
-        if (s >= 0)
+        if (!std::isnan(s))
             soundToVideo.push_back(s);
         if (over > -1e9)
             soundOver.push_back(over);
