@@ -59,7 +59,9 @@ constexpr int kMarkedSeconds = 3;
 constexpr int kMarkedFps = 30;
 
 /// Reads the sink's pipe on a thread of its own and notes when it first carries sound after
-/// being armed (the moment the chunk holding it was read).
+/// being armed (the moment the chunk holding it was read). It also follows two tones in the
+/// left channel, 10 ms at a time: the sound-only file's 440 Hz and the video's 660 Hz, so
+/// that where the video's sound starts is known against the sample the first sound began at.
 class Recorder {
 public:
     explicit Recorder(const QString &fifo)
@@ -79,37 +81,94 @@ public:
     void arm()
     {
         m_firstLoud = 0;
+        m_loudFrame = -1;
+        m_highFrame = -1;
         m_armed = true;
     }
     long long firstLoud() const { return m_firstLoud; }
+    /// How far, in milliseconds, the 660 Hz tone started after the first sound; negative
+    /// before that is known.
+    double highToneAfterFirstMs() const
+    {
+        const long long loud = m_loudFrame, high = m_highFrame;
+        return loud < 0 || high < 0 ? -1 : double(high - loud) * 1000.0 / kRate;
+    }
 
 private:
     void run()
     {
         char buf[16384];
+        std::vector<char> carry;
         while (!m_stop && m_fd >= 0) {
             pollfd p{m_fd, POLLIN, 0};
             if (poll(&p, 1, 20) <= 0)
                 continue;
             const ssize_t n = read(m_fd, buf, sizeof buf);
             const long long at = bench::monotonicNs();
-            if (n <= 0 || !m_armed)
+            if (n <= 0)
                 continue;
-            for (ssize_t i = 0; i + 1 < n; i += 2) {
-                const auto s = qint16(quint8(buf[i]) | (quint8(buf[i + 1]) << 8));
-                if (std::abs(int(s)) > 200) {
-                    m_firstLoud = at;
-                    m_armed = false;
-                    break;
-                }
+            // Whole frames only: four bytes, left then right.
+            carry.insert(carry.end(), buf, buf + n);
+            const size_t whole = carry.size() / 4 * 4;
+            for (size_t i = 0; i < whole; i += 4) {
+                const auto left = qint16(quint8(carry[i]) | (quint8(carry[i + 1]) << 8));
+                frame(left, at);
             }
+            carry.erase(carry.begin(), carry.begin() + long(whole));
         }
     }
+
+    void frame(qint16 left, long long at)
+    {
+        if (m_armed && std::abs(int(left)) > 200) {
+            m_firstLoud = at;
+            m_loudFrame = m_frames;
+            m_window.clear();
+            m_windowStart = m_frames;
+            m_armed = false;
+        }
+        ++m_frames;
+        if (m_loudFrame < 0 || m_highFrame >= 0)
+            return;
+        m_window.push_back(left);
+        if (m_window.size() < kWindow)
+            return;
+        // The generated tones have an amplitude of 4096; what one leaks into the other's
+        // bin through a Hann window is tens.
+        if (amplitude(660) > 400)
+            m_highFrame = m_windowStart;
+        m_window.clear();
+        m_windowStart = m_frames;
+    }
+
+    // The amplitude of one frequency in the window (Goertzel, Hann window).
+    double amplitude(double hz) const
+    {
+        const double w = 2 * M_PI * hz / kRate, c = 2 * std::cos(w);
+        double s1 = 0, s2 = 0;
+        const size_t n = m_window.size();
+        for (size_t i = 0; i < n; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1));
+            const double s0 = hann * m_window[i] + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        return 2 * std::sqrt(std::max(power, 0.0)) / (double(n) / 2);
+    }
+
+    static constexpr size_t kWindow = kRate / 100;
 
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_armed{false};
     std::atomic<long long> m_firstLoud{0};
+    // Frames read since the start, and where the first sound and the 660 Hz tone began.
+    long long m_frames = 0;
+    std::atomic<long long> m_loudFrame{-1};
+    std::atomic<long long> m_highFrame{-1};
+    std::vector<double> m_window;
+    long long m_windowStart = 0;
     std::thread m_thread;
 };
 
@@ -440,19 +499,20 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
 }
 
 /// Endless play in the real program: the longest time without a picture between the first
-/// file's picture (or, for a sound-only first file, the end of its sound) and the second's.
+/// file's picture (or, for a sound-only first file, the end of its sound) and the second's;
+/// NaN when the run failed.
 double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QString &second,
-                     bool firstHasPicture)
+                     bool firstHasPicture, double *soundOver = nullptr)
 {
     Child c;
     std::vector<std::string> env = setup.env;
     env.push_back("KORVEL_BENCH_PLAY=" + QFile::encodeName(first + '|' + second).toStdString());
     if (!c.start({setup.korvel}, env))
-        return -1;
+        return std::nan("");
     int x, y, w, h;
     if (std::sscanf(c.waitFor("ready").c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
         c.stop();
-        return -1;
+        return std::nan("");
     }
     const QRect r = centreOf(QRect(x, y, w, h));
     QThread::msleep(500);
@@ -460,7 +520,8 @@ double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QS
     rec.arm();
     c.send("go\n");
     c.waitFor("clicked");
-    double gap = -1;
+    // A picture before the end counts, negative; NaN when the run failed.
+    double gap = std::nan("");
     if (firstHasPicture) {
         // Until the first picture, then the longest run without one until the second file
         // has shown its picture for a second.
@@ -489,6 +550,13 @@ double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QS
         const long long picture = waitForPicture(r, idle, 8000);
         if (picture > 0)
             gap = double(picture - soundStart) / 1e6 - 3000;
+        // The video's sound, counted in samples from the first: how far it came before the
+        // sound-only file's 3 s were over.
+        const long long until = bench::monotonicNs() + 2000000000LL;
+        while (soundOver && rec.highToneAfterFirstMs() < 0 && bench::monotonicNs() < until)
+            usleep(10000);
+        if (soundOver && rec.highToneAfterFirstMs() >= 0)
+            *soundOver = 3000 - rec.highToneAfterFirstMs();
     }
     c.stop();
     return gap;
@@ -585,7 +653,7 @@ int main(int argc, char **argv)
                                                   {"video720", root + "/clip720.mp4"}};
     const std::vector<std::string> kinds = {"mp3", "video", "video720"};
     std::map<std::string, Figures> fig;
-    std::vector<double> videoGaps, soundToVideo, framesLost, framesRepeated;
+    std::vector<double> videoGaps, soundToVideo, soundOver, framesLost, framesRepeated;
     const bool transitionsOnly = qgetenv("KORVEL_PLAY_ONLY") == "transitions";
     for (int run = 0; run < runs; ++run) {
         for (const std::string &kind : transitionsOnly ? std::vector<std::string>() : kinds) {
@@ -598,12 +666,15 @@ int main(int argc, char **argv)
         }
         const double g =
             transitionGap(setup, rec, root + "/short a.mpg", root + "/short b.mpg", true);
-        if (g >= 0)
+        if (!std::isnan(g))
             videoGaps.push_back(g);
+        double over = -1e9;
         const double s =
-            transitionGap(setup, rec, root + "/short.mp3", root + "/short a.mpg", false);
-        if (s >= 0)
+            transitionGap(setup, rec, root + "/short.mp3", root + "/short a.mpg", false, &over);
+        if (!std::isnan(s))
             soundToVideo.push_back(s);
+        if (over > -1e9)
+            soundOver.push_back(over);
         const marks::Join j = markedJoin(setup, root + "/marked a.mpg", root + "/marked b.mpg");
         if (j.seen) {
             framesLost.push_back(j.lost);
@@ -678,5 +749,10 @@ int main(int argc, char **argv)
         "ms", 0,
         "a 3 s MP3, then a 3 s MPEG-1 file; the sink's start of sound + 3 s taken as its end",
         int(soundToVideo.size()));
+    // Negative: the video's sound began that long after the file's end, with silence between.
+    bench::row("endless play, MP3 to video: the video's sound over the MP3's end",
+               bench::stats(soundOver), "ms", 0,
+               "in samples from the sink's first sound; to 10 ms, negative a silence between",
+               int(soundOver.size()));
     return 0;
 }

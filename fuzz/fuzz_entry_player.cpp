@@ -79,6 +79,7 @@ public:
     bool play() override { return playWorks; }
     void stop() override { m_stopped = true; }
     void holdPicture(bool) override {}
+    void setPaused(bool) override {}
     void setListLimit(int limit) override { listLimit = limit; }
     bool streamReady() const override { return ready; }
     std::chrono::milliseconds streamPending() const override { return pending; }

@@ -15,6 +15,7 @@ EntryPlayer::EntryPlayer(EntryEnginePort &engine, const Limits &limits, QObject 
     : QObject(parent), m_engine(engine), m_limits(limits), m_verdicts(limits.rememberedVerdicts)
 {
     m_tailWait.setSingleShot(true);
+    m_tailEnd.setSingleShot(true);
     m_answerWait.setSingleShot(true);
     m_stallWait.setSingleShot(true);
     connect(&m_stallWait, &QTimer::timeout, this, [this] {
@@ -24,6 +25,16 @@ EntryPlayer::EntryPlayer(EntryEnginePort &engine, const Limits &limits, QObject 
     connect(&m_tailWait, &QTimer::timeout, this, [this] {
         if (m_state == State::Running && !m_engine.play())
             itemFinished(MediaProblem::Undecodable, {});
+    });
+    connect(&m_tailEnd, &QTimer::timeout, this, [this] {
+        // The sound before has been heard: a video held still at its first picture plays on,
+        // the picture coming up now.
+        if (m_state != State::Running)
+            return;
+        if (std::exchange(m_heldStill, false) && !m_paused)
+            m_engine.setPaused(false);
+        if (m_pictureWaiting)
+            endHeldPicture(true);
     });
     connect(&m_answerWait, &QTimer::timeout, this, [this] {
         if (m_state == State::Running && !m_startAnnounced)
@@ -137,13 +148,36 @@ bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
         // own output starts when it is over instead of playing across it.
         const auto left = m_engine.streamPending();
         if (left.count() > 0) {
-            if (!m_engine.open(item, m_route, false, startAtMs))
+            if (!mayBringPicture(item)) {
+                if (!m_engine.open(item, m_route, false, startAtMs))
+                    return false;
+                m_tailWait.start(left);
+                return true;
+            }
+            // A video starts early enough for its first picture to be ready as the sound
+            // ends. The screen stays as the sound left it (the logo over an empty picture)
+            // until then: the new picture comes up out of sight, under the one held.
+            m_engine.holdPicture(true);
+            m_pictureHeldOver = true;
+            m_tailEnd.start(left);
+            const auto ahead = left - m_limits.startAhead;
+            if (!m_engine.open(item, m_route, ahead.count() <= 0, startAtMs))
                 return false;
-            m_tailWait.start(left);
+            if (ahead.count() > 0)
+                m_tailWait.start(ahead);
             return true;
         }
     }
     return m_engine.open(item, m_route, true, startAtMs);
+}
+
+// Whether an item may show a picture, as far as its name tells: a local file that is neither
+// a playlist nor of a sound-only type. Only such an item starts ahead of a tail: a sound-only
+// one would be heard over it at once, and a network item's start takes no known time.
+bool EntryPlayer::mayBringPicture(const MediaAddress &item)
+{
+    return item.kind == MediaAddress::Kind::Local && !isSoundOnlyFile(item.text) &&
+           !isPlaylistFile(item.text);
 }
 
 SoundRoute EntryPlayer::routeFor(const MediaAddress &item) const
@@ -359,9 +393,12 @@ void EntryPlayer::stopEngine(bool keepPicture)
     m_engine.holdPicture(keepPicture && m_picture);
     m_engine.stop();
     m_tailWait.stop();
+    m_tailEnd.stop();
     m_answerWait.stop();
     m_stallWait.stop();
     m_paused = false;
+    m_pictureWaiting = false;
+    m_heldStill = false;
     ++m_token;
     m_pictureHeldOver = false;
     if (!keepPicture)
@@ -402,8 +439,20 @@ void EntryPlayer::onVideoOutputs(int count)
     // The engine closes an item's video output just before it reports the item's end, and
     // its last frame stays on the screen until the engine is stopped: it is still the
     // picture, the one the next item takes over from.
-    if (count > 0)
-        endHeldPicture(true);
+    if (count <= 0)
+        return;
+    if (m_tailEnd.isActive()) {
+        // Started ahead of a sound still heard: the video holds still at its first picture,
+        // which the engine draws paused, until that sound has ended. Its own sound, which the
+        // engine starts a little after the first picture, has not begun.
+        m_pictureWaiting = true;
+        if (!m_paused && !m_heldStill) {
+            m_heldStill = true;
+            m_engine.setPaused(true);
+        }
+        return;
+    }
+    endHeldPicture(true);
 }
 
 void EntryPlayer::onClockTicked(qint64 timeMs)
@@ -514,6 +563,8 @@ QString EntryPlayer::keyOf(const MediaAddress &item)
 void EntryPlayer::onPaused(bool paused)
 {
     m_paused = paused;
+    // Paused or played on by the user, the item is no longer held still by the entry.
+    m_heldStill = false;
     if (paused)
         m_stallWait.stop();
     else if (m_state == State::Running && m_startAnnounced)

@@ -27,6 +27,8 @@ public:
     virtual void stop() = 0;
     /// As MediaEnginePort::holdPicture().
     virtual void holdPicture(bool hold) = 0;
+    /// Pauses the item, or plays it on (MediaEnginePort::setPaused).
+    virtual void setPaused(bool paused) = 0;
     virtual void setListLimit(int limit) = 0;
     virtual bool streamReady() const = 0;
     virtual std::chrono::milliseconds streamPending() const = 0;
@@ -58,6 +60,12 @@ public:
         /// Playlists refused or unreadable whose verdict is kept, so that endless play does
         /// not read them again on every lap while they are unchanged.
         int rememberedVerdicts = 256;
+        /// How long before the end of a sound still heard from our stream a video after it
+        /// starts: more than the engine takes from a start to the first picture on a busy
+        /// machine (100 to 200 ms), so that the picture is ready, out of sight, as the sound
+        /// ends. The video holds still at its first picture until then; what plays of it
+        /// before that is bounded by this, should it bring no picture after all.
+        std::chrono::milliseconds startAhead{200};
     };
 
     explicit EntryPlayer(EntryEnginePort &engine, QObject *parent = nullptr);
@@ -132,6 +140,7 @@ private:
     bool openNextItem();
     void reopenCurrent();
     SoundRoute routeFor(const MediaAddress &item) const;
+    static bool mayBringPicture(const MediaAddress &item);
     void queueListed(const ItemEnd &end);
     /// An item could not be played for problem; false once too many in a row failed.
     bool itemFailed(MediaProblem problem);
@@ -164,6 +173,7 @@ private:
     // Every open and stop gets a new number; a timer or report of an earlier one does nothing.
     quint64 m_token = 0;
     QTimer m_tailWait;   // a delayed start behind a tail still sounding in our stream
+    QTimer m_tailEnd;    // the end of that tail, for a video started ahead of it
     QTimer m_answerWait; // a network item that does not start sending
     QTimer m_stallWait;  // an item that started and stands still
     bool m_paused = false;
@@ -191,6 +201,10 @@ private:
     bool m_playingSeen = false;
     bool m_startAnnounced = false;
     bool m_endedNaturally = false;
+    // The item, started ahead of a tail, has its video output: its picture comes up as the
+    // tail ends, and until then the item is paused at it (held still), its sound not begun.
+    bool m_pictureWaiting = false;
+    bool m_heldStill = false;
     // The item, played through our stream, brought a picture or lost the stream: it plays
     // through the engine's own output instead.
     bool m_streamRefused = false;

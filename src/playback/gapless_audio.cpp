@@ -134,6 +134,7 @@ void GaplessAudio::pause()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        setOutputLatencyLocked(outputHeldLocked(), std::chrono::steady_clock::now());
         m_paused = true;
     }
     m_changed.notify_all();
@@ -143,6 +144,7 @@ void GaplessAudio::resume()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_latencyAt = std::chrono::steady_clock::now();
         m_paused = false;
     }
     m_changed.notify_all();
@@ -175,6 +177,8 @@ void GaplessAudio::idle()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_idleAsked = true;
+        if (m_paused)
+            m_latencyAt = std::chrono::steady_clock::now();
         m_paused = false;
     }
     m_changed.notify_all();
@@ -212,7 +216,26 @@ std::chrono::microseconds GaplessAudio::pending() const
 std::chrono::microseconds GaplessAudio::pendingLocked() const
 {
     const auto queuedFrames = static_cast<int64_t>(m_queue.size() / kChannels);
-    return std::chrono::microseconds(queuedFrames * 1000000 / kRate) + m_outputLatency;
+    return std::chrono::microseconds(queuedFrames * 1000000 / kRate) + outputHeldLocked();
+}
+
+// The latency is read after each write, and the writer writes in bursts a server request
+// (40 ms) apart: read as it was, the end of what is queued would seem up to that much later
+// than it is heard.
+std::chrono::microseconds GaplessAudio::outputHeldLocked() const
+{
+    if (m_paused || m_outputLatency.count() <= 0)
+        return m_outputLatency;
+    const auto played = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - m_latencyAt);
+    return std::max(m_outputLatency - played, std::chrono::microseconds(0));
+}
+
+void GaplessAudio::setOutputLatencyLocked(std::chrono::microseconds latency,
+                                          std::chrono::steady_clock::time_point readAt)
+{
+    m_outputLatency = latency;
+    m_latencyAt = readAt;
 }
 
 void GaplessAudio::report(State state, std::unique_lock<std::mutex> &lock)
@@ -323,6 +346,7 @@ void GaplessAudio::run()
             const bool ok = m_output->write(chunk.data(), frames);
             const std::chrono::microseconds latency =
                 ok ? m_output->latency() : std::chrono::microseconds(0);
+            const auto readAt = std::chrono::steady_clock::now();
             lock.lock();
             if (!ok) {
                 fail(lock);
@@ -330,7 +354,7 @@ void GaplessAudio::run()
             }
             // A discard that came during the write has already set the latency to nothing.
             if (m_discards == discards)
-                m_outputLatency = latency;
+                setOutputLatencyLocked(latency, readAt);
             playedOut = false;
             idlePolls = 0;
             // Only a push or a drain waits for what a write changes; a push once it can go on.
@@ -354,9 +378,10 @@ void GaplessAudio::run()
             const uint64_t discards = m_discards;
             lock.unlock();
             const std::chrono::microseconds latency = m_output->latency();
+            const auto readAt = std::chrono::steady_clock::now();
             lock.lock();
             if (m_discards == discards && m_queue.empty())
-                m_outputLatency = latency;
+                setOutputLatencyLocked(latency, readAt);
             m_changed.notify_all();
             continue;
         }

@@ -134,6 +134,10 @@ private:
     void fail(std::unique_lock<std::mutex> &lock);
     void report(State state, std::unique_lock<std::mutex> &lock);
     std::chrono::microseconds pendingLocked() const;
+    // What the output still holds, as last read less what the server has played since.
+    std::chrono::microseconds outputHeldLocked() const;
+    void setOutputLatencyLocked(std::chrono::microseconds latency,
+                                std::chrono::steady_clock::time_point readAt);
     static size_t samplesIn(std::chrono::milliseconds span);
     size_t maxQueuedSamples() const;
     size_t roomSamples() const;
@@ -146,6 +150,8 @@ private:
     std::condition_variable m_changed;
     std::deque<int16_t> m_queue; // interleaved samples
     std::chrono::microseconds m_outputLatency{0};
+    // When m_outputLatency was read: the server has played on since, unless paused.
+    std::chrono::steady_clock::time_point m_latencyAt;
     State m_state = State::Connecting;
     bool m_everFailed = false;
     bool m_open = false;       // the output's stream is open (output thread's view)

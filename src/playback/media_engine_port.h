@@ -131,7 +131,9 @@ public:
     /// Whether the picture on the screen stays there through the stop() and open() that
     /// follow: the next item's first picture then takes its place as it is drawn, and one
     /// video joins the next without a black frame between. Let go (false), what no picture
-    /// of the item that plays covers turns black at once.
+    /// of the item that plays covers turns black at once. Held where no picture shows (after a
+    /// sound-only item), the screen stays empty until the next picture is placed: nothing of
+    /// a video started ahead is seen before it is let go.
     virtual void holdPicture(bool hold) = 0;
     /// Pauses the item, or plays it on.
     virtual void setPaused(bool paused) = 0;

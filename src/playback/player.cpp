@@ -67,6 +67,7 @@ public:
         p.itemStopped();
     }
     void holdPicture(bool hold) override { p.m_engine.holdPicture(hold); }
+    void setPaused(bool paused) override { p.m_engine.setPaused(paused); }
     void setListLimit(int limit) override { p.m_engine.setListLimit(limit); }
     bool streamReady() const override { return p.m_engine.streamReady(); }
     std::chrono::milliseconds streamPending() const override { return p.m_engine.streamPending(); }

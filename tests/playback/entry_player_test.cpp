@@ -417,6 +417,14 @@ TEST_F(EntryTest, StopInEveryStateLeavesNothingBehind)
              itsEngine.pending = 60ms;
              player.setFileName(video);
          }},
+        {"a video started ahead of a tail, its picture out and waiting",
+         [&](EntryPlayer &player, FakeEngine &itsEngine) {
+             itsEngine.pending = 10ms;
+             player.setFileName(video);
+             player.onPlaying();
+             player.onStreamFound(true);
+             player.onVideoOutputs(1);
+         }},
         {"a playlist still being read",
          [&](EntryPlayer &player, FakeEngine &) { player.setFileName(list); }},
         {"a failure on its way",

@@ -55,6 +55,7 @@ public:
     void stop() override { log.push_back("stop"); }
     // Kept apart from the log: which stop keeps the picture is told by holding.
     void holdPicture(bool hold) override { holding = hold; }
+    void setPaused(bool pause) override { log.push_back(pause ? "pause" : "resume"); }
     void setListLimit(int limit) override { listLimit = limit; }
     bool streamReady() const override { return ready; }
     std::chrono::milliseconds streamPending() const override { return pending; }
@@ -121,9 +122,11 @@ protected:
 
     QTemporaryDir dir;
     FakeEngine engine;
-    EntryPlayer entry{engine,
-                      EntryPlayer::Limits{
-                          .maxItems = 50, .maxDepth = 8, .networkWait = 100ms, .stallWait = 150ms}};
+    EntryPlayer entry{engine, EntryPlayer::Limits{.maxItems = 50,
+                                                  .maxDepth = 8,
+                                                  .networkWait = 100ms,
+                                                  .stallWait = 150ms,
+                                                  .startAhead = 30ms}};
     std::unique_ptr<QSignalSpy> ends;
     std::unique_ptr<QSignalSpy> starts;
 };

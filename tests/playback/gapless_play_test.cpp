@@ -198,8 +198,20 @@ TEST_F(GaplessPlay, AVideoAfterASoundOnlyFileWaitsForItsEnd)
     player->setFileName(sound);
     ASSERT_TRUE(waitUntil([&] { return videoStartedAfter >= 0; }, 10000));
     // The engine's own output would have played across the last file's end, which was
-    // still being heard when the engine reported it.
-    EXPECT_GE(videoStartedAfter, 150);
+    // still being heard when the engine reported it: the video starts ahead of that end at
+    // most, held still at its first picture until it has been heard.
+    qint64 videoAtSoundEnd = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        if (log.heardCount() < size_t(kRate / 2))
+            return false;
+        videoAtSoundEnd = player->positionMs();
+        return true;
+    }));
+    std::cout << "[ start    ] video started " << videoStartedAfter
+              << " ms after the sound's end was reported, at " << videoAtSoundEnd
+              << " ms as the last sound went out" << std::endl;
+    EXPECT_LT(videoAtSoundEnd, 100) << "the video played on across the sound's end";
+    QTest::qWait(200);
     std::lock_guard<std::mutex> lock(log.mutex);
     EXPECT_EQ(log.heard.size(), size_t(kRate / 2));
 }

@@ -2,6 +2,8 @@
 // window on a private X server: what the screen shows at the join.
 #include "vlc_video_window_fixture.h"
 
+#include "support/recording_output.h"
+
 using namespace video_window_test;
 
 namespace {
@@ -55,6 +57,59 @@ TEST_F(VideoWindow, OneVideoJoinsTheNextWithoutFlicker)
     EXPECT_LE(stretches, 1) << "black " << stretches << " times, in " << dark << " of " << looks
                             << " looks";
     RecordProperty("black looks", dark);
+}
+
+// A video after a sound-only file in endless play starts while the file's end is still to be
+// heard from our stream: nothing of it shows until that end has been heard, and then its
+// picture comes whole, at the size it keeps.
+TEST_F(VideoWindow, AVideoAfterASoundOnlyFileShowsNothingBeforeTheSoundHasBeenHeard)
+{
+    RecordingOutput::Log log;
+    // Started as soon as the sound's end is reported, the video has its picture out well
+    // before that end is heard.
+    VlcPlayerAssembly parts(
+        {.gaplessOutput = [&] { return std::make_unique<RecordingOutput>(log); },
+         .limits = {.startAhead = std::chrono::milliseconds(1000)}});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(533, 433);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
+    ASSERT_TRUE(area);
+    const QString sound = media.make("mp3", "sound", 1.0);
+    const QString video = media.make("mpg", "video", 2.0, {320, 240});
+    QObject::connect(
+        &player, &Player::endOfStream, &view,
+        [&] {
+            player.setFileName(video);
+            player.play();
+        },
+        Qt::SingleShotConnection);
+    // All of the file (one second, its padding trimmed) written to the server, which plays it
+    // 40 ms behind.
+    const auto soundWritten = [&] { return log.heardCount() >= size_t(GaplessAudio::kRate); };
+    const QPoint c = area->rect().center();
+    const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
+
+    player.setFileName(sound);
+    bool early = false;
+    QSize first;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const bool written = soundWritten();
+            if (litShare(area, middle) < 0.5)
+                return false;
+            early = !written;
+            first = pictureSize(area);
+            return true;
+        },
+        kTimeoutMs);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(early) << "the picture came before the sound's end";
+    ASSERT_TRUE(waitUntil([&] { return player.positionMs() > 500; }, kTimeoutMs));
+    EXPECT_TRUE(near(first, pictureSize(area)))
+        << "first shown at " << text(first) << ", then at " << text(pictureSize(area));
 }
 
 // A clip of one plain colour, `size`, with sound (endless play waits on both).

@@ -40,8 +40,10 @@ constexpr const char *kReaderAddress = "imem://";
 
 // How much of a sound-only file is left to hear when the engine reports its end: the next
 // file has that long to start (the engine takes 5 to 30 ms, a MIDI synthesiser more) and
-// joins on without a gap.
-constexpr std::chrono::milliseconds kGaplessLead{250};
+// joins on without a gap. A video after it starts in that time too and has its first picture
+// ready as the sound ends, which on a busy machine takes the engine up to 260 ms, and the
+// report reaches the next file's start some 90 ms after it is made.
+constexpr std::chrono::milliseconds kGaplessLead{400};
 
 // How often our own decoder's clock is told: as often as the engine tells its own.
 constexpr std::chrono::milliseconds kDecoderClockTick{250};
@@ -150,7 +152,10 @@ libvlc_media_player_t *VlcEngine::player()
 
 std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
 {
-    std::unique_ptr<VlcPlayerSlot> slot = m_retired.takeStopped();
+    // Not the player whose window holds the picture on the screen: taken up again, its
+    // window would have to show whatever its next item draws there, the moment it draws.
+    std::unique_ptr<VlcPlayerSlot> slot =
+        m_retired.takeStopped(m_videoWindows ? m_videoWindows->heldWindow() : 0);
     if (!slot) {
         VlcPlayerPtr made(libvlc_media_player_new(m_instance.get()));
         if (!made)

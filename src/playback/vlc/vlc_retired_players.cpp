@@ -84,9 +84,11 @@ std::unique_ptr<VlcPlayerSlot> VlcRetiredPlayers::retire(std::unique_ptr<VlcPlay
     return nullptr;
 }
 
-std::unique_ptr<VlcPlayerSlot> VlcRetiredPlayers::takeStopped()
+std::unique_ptr<VlcPlayerSlot> VlcRetiredPlayers::takeStopped(quint32 keptWindow)
 {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
+    if (keptWindow != 0 && m_shared->stopped && m_shared->stopped->window == keptWindow)
+        return nullptr;
     std::unique_ptr<VlcPlayerSlot> slot = std::move(m_shared->stopped);
     if (slot)
         slot->retired = false;

@@ -59,8 +59,9 @@ public:
     /// Hands over a player to be stopped, its events already detached. Returns it again
     /// when kMaxWaiting players already wait (one is stuck): the caller keeps it then.
     std::unique_ptr<VlcPlayerSlot> retire(std::unique_ptr<VlcPlayerSlot> slot);
-    /// A player stopped since and kept to be taken up again; null when none.
-    std::unique_ptr<VlcPlayerSlot> takeStopped();
+    /// A player stopped since and kept to be taken up again; null when none, or when it
+    /// draws into `keptWindow` (a window whose picture stays on the screen for now).
+    std::unique_ptr<VlcPlayerSlot> takeStopped(quint32 keptWindow = 0);
     /// Players handed over and not stopped yet.
     int waiting() const;
     /// Waits at most `limit` until fewer than kMaxWaiting wait; whether they do. Quick

@@ -237,6 +237,8 @@ void VlcVideoWindows::holdPicture()
         return;
     }
     m_held = m_shown;
+    const Entry *held = find(m_held);
+    m_heldBlank = held && !held->placed;
     // The engine's video output destroys the window it drew in when it closes, away from
     // here: ours under it then paints nothing over the last frame.
     if (m_held != 0)
@@ -257,7 +259,9 @@ void VlcVideoWindows::letPictureGo(bool pictureOut)
         // made after this puts the placing back to wait for.)
         if (!shown->placed && shown->children == 0 && shown->damage != 0)
             placed(m_shown, {});
-        if (!shown->placed || (shown->damage != 0 && !shown->drawn)) {
+        // Over no picture, the picture as placed is as good as any drawn after.
+        const bool drawnEnough = m_heldBlank || shown->damage == 0 || shown->drawn;
+        if (!shown->placed || !drawnEnough) {
             m_waitingForPlace = true;
             m_placeWait.start(!shown->placed ? kPlaceWait : kDrawnWait);
             return;
@@ -316,6 +320,10 @@ void VlcVideoWindows::placed(quint32 window, const QRect &geometry)
     entry->picture = geometry;
     entry->placed = true;
     entry->drawn = false;
+    if (m_waitingForPlace && window == m_shown && m_heldBlank) {
+        takeOver(true);
+        return;
+    }
     if (entry->damage != 0) {
         // What was drawn before counts for nothing (DamageSubtract, minor opcode 3, repair
         // and parts None): the window takes over once the engine draws in it again.

@@ -49,6 +49,8 @@ public:
     void letPictureGo(bool pictureOut);
     /// Whether a picture is held.
     bool holding() const { return m_holding; }
+    /// The window on top keeping the held picture; 0 for none.
+    quint32 heldWindow() const { return m_held; }
     /// Windows made and not destroyed yet.
     int count() const { return int(m_windows.size()); }
 
@@ -85,6 +87,9 @@ private:
     // The window keeping the last picture on top while the shown one comes up under it.
     quint32 m_held = 0;
     bool m_holding = false;
+    // What is held is no picture: no output ever placed one in that window since it was
+    // shown (a sound-only item's). The next window need not wait for a picture drawn anew.
+    bool m_heldBlank = false;
     // The hold was let go and the shown window waits for its picture to be placed.
     bool m_waitingForPlace = false;
     QTimer m_placeWait;
