@@ -498,6 +498,22 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
     return true;
 }
 
+/// Starts the real program with the two files in its playlist, ready to play the first; the
+/// video area's place on the screen, or an empty one when it did not start.
+QRect startPair(Setup &setup, Child &c, const QString &first, const QString &second)
+{
+    std::vector<std::string> env = setup.env;
+    env.push_back("KORVEL_BENCH_PLAY=" + QFile::encodeName(first + '|' + second).toStdString());
+    if (!c.start({setup.korvel}, env))
+        return {};
+    int x, y, w, h;
+    if (std::sscanf(c.waitFor("ready").c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
+        c.stop();
+        return {};
+    }
+    return QRect(x, y, w, h);
+}
+
 /// Endless play in the real program: the longest time without a picture between the first
 /// file's picture (or, for a sound-only first file, the end of its sound) and the second's;
 /// NaN when the run failed.
@@ -505,16 +521,10 @@ double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QS
                      bool firstHasPicture, double *soundOver = nullptr)
 {
     Child c;
-    std::vector<std::string> env = setup.env;
-    env.push_back("KORVEL_BENCH_PLAY=" + QFile::encodeName(first + '|' + second).toStdString());
-    if (!c.start({setup.korvel}, env))
+    const QRect area = startPair(setup, c, first, second);
+    if (area.isEmpty())
         return std::nan("");
-    int x, y, w, h;
-    if (std::sscanf(c.waitFor("ready").c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
-        c.stop();
-        return std::nan("");
-    }
-    const QRect r = centreOf(QRect(x, y, w, h));
+    const QRect r = centreOf(area);
     QThread::msleep(500);
     const QImage idle = grab(r);
     rec.arm();
@@ -566,17 +576,11 @@ double transitionGap(Setup &setup, Recorder &rec, const QString &first, const QS
 marks::Join markedJoin(Setup &setup, const QString &first, const QString &second)
 {
     Child c;
-    std::vector<std::string> env = setup.env;
-    env.push_back("KORVEL_BENCH_PLAY=" + QFile::encodeName(first + '|' + second).toStdString());
-    if (!c.start({setup.korvel}, env))
+    const QRect area = startPair(setup, c, first, second);
+    if (area.isEmpty())
         return {};
-    int x, y, w, h;
-    if (std::sscanf(c.waitFor("ready").c_str(), "ready %d %d %d %d", &x, &y, &w, &h) != 4) {
-        c.stop();
-        return {};
-    }
     // One row across the middle of the area: the band of marks whatever the scale.
-    const QRect row(x, y + h / 2, w, 1);
+    const QRect row(area.x(), area.y() + area.height() / 2, area.width(), 1);
     c.send("go\n");
     c.waitFor("clicked");
     std::vector<marks::Sample> samples;
