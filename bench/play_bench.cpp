@@ -343,7 +343,16 @@ bool makeMedia(const QString &dir, int seconds)
              "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
              dir + name});
     };
+    // The same pictures in Matroska, whose timestamps start at the first picture: an MPEG
+    // program stream starts its clock half a second before its first picture, which the
+    // engine waits out at every start.
+    auto inMatroska = [&](const QString &from, const QString &to) {
+        return ffmpeg({"-i", dir + from, "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-b:a",
+                       "192k", dir + to});
+    };
     return marked(0, "/marked a.mpg") && marked(marks::kSecond, "/marked b.mpg") &&
+           inMatroska("/marked a.mpg", "/marked a.mkv") &&
+           inMatroska("/marked b.mpg", "/marked b.mkv") &&
            ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s, "-ac",
                    "2", "-b:a", "192k", dir + "/tone.mp3"}) &&
            ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + s, "-f",
@@ -657,7 +666,9 @@ int main(int argc, char **argv)
                                                   {"video720", root + "/clip720.mp4"}};
     const std::vector<std::string> kinds = {"mp3", "video", "video720"};
     std::map<std::string, Figures> fig;
-    std::vector<double> videoGaps, soundToVideo, soundOver, framesLost, framesRepeated;
+    std::vector<double> videoGaps, soundToVideo, soundOver;
+    // For each pair of marked files: MPEG program streams, then Matroska.
+    std::vector<double> framesLost[2], framesRepeated[2];
     const bool transitionsOnly = qgetenv("KORVEL_PLAY_ONLY") == "transitions";
     for (int run = 0; run < runs; ++run) {
         for (const std::string &kind : transitionsOnly ? std::vector<std::string>() : kinds) {
@@ -679,10 +690,14 @@ int main(int argc, char **argv)
             soundToVideo.push_back(s);
         if (over > -1e9)
             soundOver.push_back(over);
-        const marks::Join j = markedJoin(setup, root + "/marked a.mpg", root + "/marked b.mpg");
-        if (j.seen) {
-            framesLost.push_back(j.lost);
-            framesRepeated.push_back(j.repeated);
+        for (int pair = 0; pair < 2; ++pair) {
+            const QString ext = pair == 0 ? ".mpg" : ".mkv";
+            const marks::Join j =
+                markedJoin(setup, root + "/marked a" + ext, root + "/marked b" + ext);
+            if (j.seen) {
+                framesLost[pair].push_back(j.lost);
+                framesRepeated[pair].push_back(j.repeated);
+            }
         }
     }
     sound.stop();
@@ -738,16 +753,19 @@ int main(int argc, char **argv)
     // The next picture is due at the refresh after the last one, or as the sound ends.
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
                "ms", 0, "two 3 s MPEG-1 files", int(videoGaps.size()));
-    bench::row("endless play, video to video: frames lost at the join", bench::stats(framesLost),
-               "frames", 0,
-               "two 3 s MPEG-1 files at 30 fps, each frame's number read off the screen: the "
-               "first's last frames and the second's first frames never shown",
-               int(framesLost.size()));
-    bench::row("endless play, video to video: frames repeated at the join",
-               bench::stats(framesRepeated), "frames", 0,
-               "the same files: frame times the picture stood still at the join beyond the two "
-               "frames' own",
-               int(framesRepeated.size()));
+    for (int pair = 0; pair < 2; ++pair) {
+        const std::string kind = pair == 0 ? "MPEG program streams" : "Matroska";
+        bench::row("endless play, video to video (" + kind + "): frames lost at the join",
+                   bench::stats(framesLost[pair]), "frames", 0,
+                   "two 3 s MPEG-1 files at 30 fps, each frame's number read off the screen: "
+                   "the first's last frames and the second's first frames never shown",
+                   int(framesLost[pair].size()));
+        bench::row("endless play, video to video (" + kind + "): frames repeated at the join",
+                   bench::stats(framesRepeated[pair]), "frames", 0,
+                   "the same files: frame times the picture stood still at the join beyond the "
+                   "two frames' own",
+                   int(framesRepeated[pair].size()));
+    }
     bench::row(
         "endless play, MP3 to video: end of sound to first picture", bench::stats(soundToVideo),
         "ms", 0,

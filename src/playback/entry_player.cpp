@@ -1,5 +1,7 @@
 #include "playback/entry_player.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QMetaObject>
 
@@ -129,7 +131,12 @@ void EntryPlayer::startEntry()
 
 bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
 {
-    stopEngine(true);
+    // What was opened ahead plays now if it is this item, from its start.
+    const bool takeUp = !m_aheadKey.isEmpty() && m_aheadKey == keyOf(item) && startAtMs == 0;
+    stopEngine(true, takeUp);
+    m_aheadKey.clear();
+    m_aheadTried = false;
+    m_lengthMs = 0;
     m_endedNaturally = false;
     m_streams = 0;
     m_videoStreams = 0;
@@ -143,6 +150,14 @@ bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
     m_state = State::Running;
     if (item.kind == MediaAddress::Kind::Network)
         m_answerWait.start(m_limits.networkWait);
+    if (takeUp) {
+        // Opened ahead with the engine's own output, as the video before played: it goes on
+        // that way unless a sound before is still heard from our stream.
+        if (m_route == SoundRoute::Engine && m_engine.streamPending().count() <= 0 &&
+            m_engine.takeUpAhead())
+            return true;
+        m_engine.dropAhead();
+    }
     if (m_route == SoundRoute::Engine) {
         // The end of a sound-only file may still be sounding from our stream: the engine's
         // own output starts when it is over instead of playing across it.
@@ -381,8 +396,10 @@ void EntryPlayer::reportFailure(MediaProblem problem)
 
 // Stops the engine and drops whatever it still has on its way to us. keepPicture leaves the
 // picture up while one item follows another.
-void EntryPlayer::stopEngine(bool keepPicture)
+void EntryPlayer::stopEngine(bool keepPicture, bool keepAhead)
 {
+    if (!keepAhead)
+        dropAhead();
     // What an item that ended by itself left in our stream is its end, still to be heard;
     // anything else queued there goes (and an end of file the engine waits on there would
     // hold up its stop).
@@ -469,6 +486,55 @@ void EntryPlayer::onClockTicked(qint64 timeMs)
     const bool soundOnly = m_route != SoundRoute::Engine || (m_streams > 0 && m_videoStreams == 0);
     if (m_pictureHeldOver && soundOnly)
         endHeldPicture(false);
+    considerOpeningAhead();
+}
+
+void EntryPlayer::onLengthKnown(qint64 lengthMs)
+{
+    if (m_state == State::Running)
+        m_lengthMs = lengthMs;
+}
+
+// Near the end of a video that is the entry's last item, the file that comes next is opened
+// ahead when it too may be a video: held at its first picture, it takes this one's place the
+// moment this one ends. It is judged here as it would be when handed over; handed over, it is
+// judged again, and anything else handed over lets it go.
+void EntryPlayer::considerOpeningAhead()
+{
+    const qint64 left = m_lengthMs - m_timeMs;
+    if (!m_aheadKey.isEmpty()) {
+        // Moved back well before the end: it would only hold a player for long.
+        if (left > 2 * qint64(m_limits.openAhead.count())) {
+            dropAhead();
+            m_aheadTried = false;
+        }
+        return;
+    }
+    const bool moreListed = std::any_of(m_pending.begin(), m_pending.end(), [](const Pending &p) {
+        return p.next < p.addresses.size();
+    });
+    if (m_aheadTried || !m_upcoming || m_route != SoundRoute::Engine || m_videoStreams == 0 ||
+        moreListed || m_lengthMs <= 0 || m_paused || !m_startAnnounced ||
+        left > qint64(m_limits.openAhead.count()))
+        return;
+    m_aheadTried = true;
+    const QString path = m_upcoming();
+    if (path.isEmpty())
+        return;
+    const MediaAddress next{MediaAddress::Kind::Local, path};
+    if (!mayBringPicture(next) || checkMediaFile(path) != MediaProblem::None ||
+        m_verdicts.verdict(ListVerdicts::identityOf(next)) != MediaProblem::None)
+        return;
+    if (m_engine.openAhead(next))
+        m_aheadKey = keyOf(next);
+}
+
+void EntryPlayer::dropAhead()
+{
+    if (m_aheadKey.isEmpty())
+        return;
+    m_aheadKey.clear();
+    m_engine.dropAhead();
 }
 
 void EntryPlayer::onEnded(const ItemEnd &end)

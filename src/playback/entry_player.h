@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 
 #include <QObject>
 #include <QSet>
@@ -29,6 +30,10 @@ public:
     virtual void holdPicture(bool hold) = 0;
     /// Pauses the item, or plays it on (MediaEnginePort::setPaused).
     virtual void setPaused(bool paused) = 0;
+    /// As MediaEnginePort::openAhead(), takeUpAhead() and dropAhead().
+    virtual bool openAhead(const MediaAddress &item) = 0;
+    virtual bool takeUpAhead() = 0;
+    virtual void dropAhead() = 0;
     virtual void setListLimit(int limit) = 0;
     virtual bool streamReady() const = 0;
     virtual std::chrono::milliseconds streamPending() const = 0;
@@ -66,6 +71,11 @@ public:
         /// ends. The video holds still at its first picture until then; what plays of it
         /// before that is bounded by this, should it bring no picture after all.
         std::chrono::milliseconds startAhead{200};
+        /// How long before the end of a video the next entry's video is opened ahead and held
+        /// at its first picture: more than the engine takes from an open to its first picture
+        /// on a busy machine (250 to 600 ms), so that it takes the place of the one before the
+        /// moment that one ends, instead of the engine's whole start standing still between.
+        std::chrono::milliseconds openAhead{1500};
     };
 
     explicit EntryPlayer(EntryEnginePort &engine, QObject *parent = nullptr);
@@ -92,12 +102,16 @@ public:
     bool isRunning() const { return m_state == State::Running; }
     /// Where the sound of the item that plays now goes.
     SoundRoute route() const { return m_route; }
+    /// Names the file that comes after this entry when it ends played (MediaPlayerPort::
+    /// setUpcoming); null for none.
+    void setUpcoming(std::function<QString()> next) { m_upcoming = std::move(next); }
 
     // Engine events of the item opened last, on the UI thread.
     void onPlaying();
     void onStreamFound(bool video);
     void onVideoOutputs(int count);
     void onClockTicked(qint64 timeMs);
+    void onLengthKnown(qint64 lengthMs);
     void onEnded(const ItemEnd &end);
     void onError();
     /// Our stream has failed: an item whose sound went there goes on through the engine's
@@ -149,7 +163,9 @@ private:
     void entryFinished();
     void failLater(MediaProblem problem);
     void reportFailure(MediaProblem problem);
-    void stopEngine(bool keepPicture = false);
+    void stopEngine(bool keepPicture = false, bool keepAhead = false);
+    void considerOpeningAhead();
+    void dropAhead();
     void announceStart();
     void endHeldPicture(bool pictureNow);
     void setPicture(bool on);
@@ -177,6 +193,10 @@ private:
     QTimer m_answerWait; // a network item that does not start sending
     QTimer m_stallWait;  // an item that started and stands still
     bool m_paused = false;
+    // What comes after this entry, and the key (keyOf) of what was opened ahead of it; empty
+    // while nothing is.
+    std::function<QString()> m_upcoming;
+    QString m_aheadKey;
 
     // Per entry.
     std::deque<Pending> m_pending; // the innermost list first
@@ -209,4 +229,6 @@ private:
     // through the engine's own output instead.
     bool m_streamRefused = false;
     qint64 m_timeMs = 0;
+    qint64 m_lengthMs = 0;
+    bool m_aheadTried = false; // what comes next was looked at for opening ahead
 };

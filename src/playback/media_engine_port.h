@@ -139,6 +139,25 @@ public:
     virtual void setPaused(bool paused) = 0;
     virtual bool canPause() const = 0;
 
+    /// Opens `item` on a player of its own beside the one that plays, as far as its first
+    /// picture, and holds it there, still, silent and out of sight, its sound going to the
+    /// engine's own output as set for the item that plays: takeUpAhead() then plays it on at
+    /// once, where open() would take the engine's whole start. One at a time: a second call
+    /// lets the first go. Nothing of it is reported until it is taken up. False when it cannot
+    /// be done now; the next open() is then as ever. Engines that cannot open ahead say false.
+    virtual bool openAhead(const MediaAddress &item)
+    {
+        (void)item;
+        return false;
+    }
+    /// The item opened ahead becomes the one that plays, and plays on; the item before must
+    /// have been stopped (with its picture held, for the new one to take its place). Its
+    /// reports so far then come, in order, as for an item just opened. False when none is
+    /// opened ahead.
+    virtual bool takeUpAhead() { return false; }
+    /// Lets the item opened ahead go; nothing when there is none.
+    virtual void dropAhead() {}
+
     /// Where the item plays and how long it is, in milliseconds; negative when unknown.
     virtual qint64 timeMs() const = 0;
     virtual qint64 lengthMs() const = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 /// The size the picture is shown at. The values are those the player component has always
@@ -40,4 +42,9 @@ public:
     /// The playlist has a file to play: a player may get its engine ready now, so that the
     /// first play does not wait for it. Never throws; nothing by default.
     virtual void warmUp() {}
+    /// Where the player learns which file comes next: `next` names the file the playlist
+    /// will hand over when the one loaded ends played (empty for none), asked at the time,
+    /// so that a player may open it ahead. It only names; what plays next is still what
+    /// setFileName() is given. Nothing by default.
+    virtual void setUpcoming(std::function<QString()> next) { (void)next; }
 };

@@ -68,6 +68,17 @@ public:
     }
     void holdPicture(bool hold) override { p.m_engine.holdPicture(hold); }
     void setPaused(bool paused) override { p.m_engine.setPaused(paused); }
+    // Opened ahead beside a video that plays on the engine's own output, whose output it
+    // shares: no output is chosen for it.
+    bool openAhead(const MediaAddress &item) override { return p.m_engine.openAhead(item); }
+    bool takeUpAhead() override
+    {
+        p.m_waitingOpen.reset();
+        p.m_outputWait.stop();
+        p.itemOpened();
+        return p.m_engine.takeUpAhead();
+    }
+    void dropAhead() override { p.m_engine.dropAhead(); }
     void setListLimit(int limit) override { p.m_engine.setListLimit(limit); }
     bool streamReady() const override { return p.m_engine.streamReady(); }
     std::chrono::milliseconds streamPending() const override { return p.m_engine.streamPending(); }
@@ -107,7 +118,11 @@ public:
         emit p.timesChanged(timeMs, p.m_lengthMs);
         p.m_entry->onClockTicked(timeMs);
     }
-    void onLengthKnown(qint64 lengthMs) override { p.m_lengthMs = lengthMs; }
+    void onLengthKnown(qint64 lengthMs) override
+    {
+        p.m_lengthMs = lengthMs;
+        p.m_entry->onLengthKnown(lengthMs);
+    }
     void onSeekableChanged(bool seekable) override { emit p.seekableChanged(seekable); }
     void onEnded() override { p.askListed(); }
     void onError() override { p.m_entry->onError(); }

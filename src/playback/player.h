@@ -85,6 +85,10 @@ public:
     /// With Options::warmUp, makes the engine once, after the event that asks (the list the
     /// file joined is shown first); a failure is left for the first play to report.
     void warmUp() override;
+    void setUpcoming(std::function<QString()> next) override
+    {
+        m_entry->setUpcoming(std::move(next));
+    }
     /// The room the picture has, in pixels: a size at which the picture would not fit shows
     /// it whole instead, as large as fits.
     void setViewSize(const QSize &size);

@@ -18,7 +18,15 @@ Module1::Module1(ListBoxPort &list1, MediaPlayerPort &mediaPlayer1)
           if (slot <= lngFileCount)
               m_list1.updateRow(slot - 1);
       })
-{}
+{
+    // The player may open the next file ahead, so that one video joins the next at once.
+    m_mediaPlayer1.setUpcoming([this] { return upcomingPath(); });
+}
+
+Module1::~Module1()
+{
+    m_mediaPlayer1.setUpcoming(nullptr);
+}
 
 void Module1::userCommand()
 {
@@ -98,19 +106,25 @@ void Module1::ListNextFile()
     // A move asked for by the user starts a fresh lap for the end-of-stream guard.
     m_failedInRow = 0;
     userCommand();
-    if (!canMoveNext(lngFileCount))
+    const int k = nextSlot();
+    if (k == 0)
         return;
-    int k = lngNowIndex + 1;
-    if (k > kMaxEntries)
-        return;
-    // The empty slot, not lngFileCount, marks the end: removals may have left
-    // lngNowIndex above the last entry.
-    if (entry(k).isEmpty())
-        k = 1;
     lngNowIndex = k;
     m_list1.selectRow(k - 1);
     handOver(k);
     MediaPlay();
+}
+
+int Module1::nextSlot() const
+{
+    if (!canMoveNext(lngFileCount))
+        return 0;
+    const int k = lngNowIndex + 1;
+    if (k > kMaxEntries)
+        return 0;
+    // The empty slot, not lngFileCount, marks the end: removals may have left
+    // lngNowIndex above the last entry.
+    return entry(k).isEmpty() ? 1 : k;
 }
 
 void Module1::ListPrevFile()

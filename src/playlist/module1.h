@@ -16,6 +16,9 @@ public:
     static constexpr int kMaxEntries = 10000;
 
     Module1(ListBoxPort &list1, MediaPlayerPort &mediaPlayer1);
+    ~Module1();
+    Module1(const Module1 &) = delete;
+    Module1 &operator=(const Module1 &) = delete;
 
     // Playlist store.
     /// Appends path after the last entry and rebuilds the list; returns false, storing
@@ -62,6 +65,8 @@ public:
     int nowIndex() const { return lngNowIndex; }
     /// The path of the current entry; empty when none is current or its slot is empty.
     const QString &currentPath() const { return entry(lngNowIndex); }
+    /// The path ListNextFile would hand over now; empty when it would hand over none.
+    const QString &upcomingPath() const { return entry(nextSlot()); }
 
     /// The marks beside the rows: the entry the player holds and the ones it could not play.
     const EntryMarks &marks() const { return m_marks; }
@@ -72,6 +77,9 @@ private:
     /// The user gave a command: the note on skipped files has been seen.
     void userCommand();
     void handOver(int slot);
+    /// The slot ListNextFile moves to: the one after the current, the first after the last;
+    /// 0 when it does not move.
+    int nextSlot() const;
 
     // Slot 0 and every slot above the last entry stay empty, so that an empty slot marks
     // either end of the playlist. Slots are made as entries come: all 10001 made ahead cost

@@ -95,6 +95,30 @@ TEST_F(EndlessPlay, VideoAndAudioAlternate)
     std::cout << std::endl;
 }
 
+// A video after a video is opened ahead near the first one's end and taken up as it ends: it
+// plays as any entry does, the picture staying up between the two. A sound file after a
+// video is not opened ahead.
+TEST_F(EndlessPlay, AVideoAfterAVideoIsTakenUpFromTheOneOpenedAhead)
+{
+    module1->ListAddFile(media.make("mkv", "first", 2.0));
+    module1->ListAddFile(media.make("mpg", "second", 2.0));
+    module1->ListAddFile(media.make("mp3", "third", 0.5));
+    QList<bool> pictures;
+    QObject::connect(player, &Player::pictureChanged, [&](bool on) { pictures << on; });
+
+    module1->ListNextFile();
+
+    ASSERT_TRUE(waitUntil([this] { return started.size() >= 4; }, 3 * kTimeoutMs))
+        << started.join(' ').toStdString();
+    EXPECT_EQ(started.mid(0, 4),
+              QStringList({"first.mkv", "second.mpg", "third.mp3", "first.mkv"}));
+    EXPECT_EQ(results.mid(0, 3), QList<int>({0, 0, 0}));
+    EXPECT_EQ(parts->engine().aheadTakenUp(), 1) << "only the second was opened ahead";
+    EXPECT_TRUE(waitUntil([&] { return pictures.size() >= 3; }, kTimeoutMs));
+    EXPECT_EQ(pictures.mid(0, 3), QList<bool>({true, false, true}))
+        << "the picture stays up from the first video into the second";
+}
+
 TEST_F(EndlessPlay, SkipsAnUnplayableEntryAndGoesOn)
 {
     module1->ListAddFile(media.make("mp3", "one", 0.3));

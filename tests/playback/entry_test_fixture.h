@@ -56,6 +56,17 @@ public:
     // Kept apart from the log: which stop keeps the picture is told by holding.
     void holdPicture(bool hold) override { holding = hold; }
     void setPaused(bool pause) override { log.push_back(pause ? "pause" : "resume"); }
+    bool openAhead(const MediaAddress &item) override
+    {
+        log.push_back("ahead " + item.text.toStdString());
+        return aheadWorks;
+    }
+    bool takeUpAhead() override
+    {
+        log.push_back("take up");
+        return takeUpWorks;
+    }
+    void dropAhead() override { log.push_back("drop ahead"); }
     void setListLimit(int limit) override { listLimit = limit; }
     bool streamReady() const override { return ready; }
     std::chrono::milliseconds streamPending() const override { return pending; }
@@ -74,6 +85,8 @@ public:
     }
 
     bool failToStart = false;
+    bool aheadWorks = true;
+    bool takeUpWorks = true;
     bool openWorks = true;
     bool ready = false;
     std::chrono::milliseconds pending{0};

@@ -112,6 +112,7 @@ VlcEngine::~VlcEngine()
 void VlcEngine::shutDown()
 {
     m_shutDown = true;
+    dropAhead();
     stopDecoder();
     // An end of file the engine waits on in our stream would hold up its stop.
     if (m_gapless)
@@ -150,7 +151,8 @@ libvlc_media_player_t *VlcEngine::player()
     return m_slot ? m_slot->player.get() : nullptr;
 }
 
-std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
+// `shown`: its window is the one seen from now on; otherwise it is kept out of sight.
+std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot(bool shown)
 {
     // Not the player whose window holds the picture on the screen: taken up again, its
     // window would have to show whatever its next item draws there, the moment it draws.
@@ -175,7 +177,7 @@ std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
     }
     // A player handed over may still be stopping (for good, when its input is stuck) and still
     // show a picture: only the window of the one in use is seen.
-    if (m_videoWindows)
+    if (m_videoWindows && shown)
         m_videoWindows->showOnly(slot->window);
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(slot->player.get());
     for (libvlc_event_type_t type : kPlayerEvents)
@@ -187,22 +189,27 @@ std::unique_ptr<VlcPlayerSlot> VlcEngine::makeSlot()
 // Hands the player in use over to be stopped away from this thread, and goes on at once.
 void VlcEngine::retireSlot()
 {
+    retire(std::move(m_slot));
+}
+
+void VlcEngine::retire(std::unique_ptr<VlcPlayerSlot> slot)
+{
     // Detach first: once detach returns no event callback of ours runs for it any more (an
     // event of the next item must not be taken for one of this player).
-    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_slot->player.get());
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(slot->player.get());
     for (libvlc_event_type_t type : kPlayerEvents)
         libvlc_event_detach(events, type, &VlcEngine::onEngineEvent, this);
     // From here its sound no longer reaches our stream, which the next item may be using.
-    m_slot->retired = true;
+    slot->retired = true;
     // Its output may still be switching (for good, with a server that does not answer).
-    if (m_slot->switching)
-        m_slot->reusable = false;
-    std::unique_ptr<VlcPlayerSlot> back = m_retired.retire(std::move(m_slot));
+    if (slot->switching)
+        slot->reusable = false;
+    std::unique_ptr<VlcPlayerSlot> back = m_retired.retire(std::move(slot));
     if (back && m_retired.waitForRoom(kRoomWait))
         back = m_retired.retire(std::move(back));
     if (back) {
         // Too many wait already (one is stuck): it holds still and silent until there is room.
-        // (None is made while one is held, so there is never a second.)
+        // (None is made or opened ahead while one is held, so there is never a second.)
         libvlc_media_player_set_pause(back->player.get(), 1);
         m_held = std::move(back);
     }
@@ -308,11 +315,7 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
     }
     if (!m_current)
         return false;
-    // The engine takes the decoder choice from each media only, not from its own options.
-    if (const QByteArray hw =
-            m_noHardwareDecoding ? QByteArray(":avcodec-hw=none") : hardwareDecoderOption();
-        !hw.isEmpty())
-        libvlc_media_add_option(m_current.get(), hw.constData());
+    addDecoderOption(m_current.get());
     if (startAtMs > 0) {
         const QByteArray option =
             ":start-time=" + QByteArray::number(static_cast<double>(startAtMs) / 1000.0, 'f', 3);
@@ -326,6 +329,15 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
     m_slot->source = source;
     m_source = std::move(source);
     return beginItem(startNow);
+}
+
+void VlcEngine::addDecoderOption(libvlc_media_t *media) const
+{
+    // The engine takes the decoder choice from each media only, not from its own options.
+    if (const QByteArray hw =
+            m_noHardwareDecoding ? QByteArray(":avcodec-hw=none") : hardwareDecoderOption();
+        !hw.isEmpty())
+        libvlc_media_add_option(media, hw.constData());
 }
 
 // Each item starts with a new number, so that late events of the one before are told
@@ -554,7 +566,13 @@ EngineEvidence VlcEngine::evidence() const
 void VlcEngine::onEngineEvent(const libvlc_event_t *event, void *opaque)
 {
     auto *self = static_cast<VlcEngine *>(opaque);
-    Event copy{self->m_generation.load(), event->type, 0};
+    // The player opened ahead reports under a number of its own until it is taken up. Its
+    // pointer is let go after the item's number is set, so a report not taken for its
+    // carries that number.
+    libvlc_media_player_t *const ahead = self->m_aheadPlayer.load();
+    const bool fromAhead = ahead != nullptr && event->p_obj == ahead;
+    Event copy{fromAhead ? self->m_aheadGeneration.load() : self->m_generation.load(), event->type,
+               0, fromAhead};
     switch (event->type) {
     case libvlc_MediaPlayerESAdded:
         copy.value = event->u.media_player_es_changed.i_type;
@@ -586,8 +604,17 @@ void VlcEngine::postEvent(const Event &event)
 
 void VlcEngine::handleEvent(const Event &event)
 {
+    if (event.ahead) {
+        aheadEvent(event);
+        return;
+    }
     if (event.generation != m_generation.load() || !m_listener)
         return;
+    deliver(event);
+}
+
+void VlcEngine::deliver(const Event &event)
+{
     switch (event.type) {
     case libvlc_MediaPlayerPlaying:
         m_listener->onPlaying();

@@ -66,6 +66,9 @@ public:
     void holdPicture(bool hold) override;
     void setPaused(bool paused) override;
     bool canPause() const override;
+    bool openAhead(const MediaAddress &item) override;
+    bool takeUpAhead() override;
+    void dropAhead() override;
     qint64 timeMs() const override;
     qint64 lengthMs() const override;
     bool isSeekable() const override;
@@ -87,6 +90,8 @@ public:
     void discardStream() override;
     void reconnectStream() override;
 
+    /// Items opened ahead and taken up since the engine was made; for tests.
+    int aheadTakenUp() const { return m_aheadTakenUp; }
     /// Players handed over to be stopped and not stopped yet.
     int playersStopping() const { return m_retired.waiting(); }
     /// Waits at most `limit` until they are stopped; for tests.
@@ -119,6 +124,7 @@ private:
         quint64 generation;
         int type;
         qint64 value;
+        bool ahead = false; // of the player opened ahead, numbered as it is
     };
 
     static void onEngineEvent(const libvlc_event_t *event, void *opaque);
@@ -130,14 +136,21 @@ private:
     static void streamFlush(void *opaque, int64_t pts);
     static void streamDrain(void *opaque);
     void handleEvent(const Event &event);
+    void deliver(const Event &event);
+    void aheadEvent(const Event &event);
+    void replayAhead(quint64 taken);
+    void startAhead();
+    void addDecoderOption(libvlc_media_t *media) const;
+    bool switchOutputAway(VlcPlayerSlot &slot, const QByteArray &name);
     // Posts an event of the item numbered generation from any thread to the UI thread.
     void postEvent(const Event &event);
     void openDecoder();
     void stopDecoder();
     void applyDecoderVolume();
     libvlc_media_player_t *player();
-    std::unique_ptr<VlcPlayerSlot> makeSlot();
+    std::unique_ptr<VlcPlayerSlot> makeSlot(bool shown = true);
     void retireSlot();
+    void retire(std::unique_ptr<VlcPlayerSlot> slot);
     void leaveSwitching();
     void outputSwitched(quint64 id, const QByteArray &name, bool opened);
     void routeToStream();
@@ -198,4 +211,21 @@ private:
     QTimer m_decoderClock;
     // Every open and stop gets a new number; events of an earlier item are dropped.
     std::atomic<quint64> m_generation{0};
+
+    // The item opened ahead, on a player of its own, held at its first picture until it is
+    // taken up or let go; what it reported meanwhile, to be told once it is taken up.
+    std::unique_ptr<VlcPlayerSlot> m_ahead;
+    VlcMediaPtr m_aheadMedia;
+    std::vector<Event> m_aheadEvents;
+    // Read by the engine's threads: which player's reports are the ahead one's, and the number
+    // they carry (each open ahead gets a new one).
+    std::atomic<libvlc_media_player_t *> m_aheadPlayer{nullptr};
+    std::atomic<quint64> m_aheadGeneration{0};
+    // The number of the ahead item taken up last and the item's own number then: a report it
+    // made just before it was taken up is the item's. Its reports kept are told from the event
+    // loop, those still on their way joining them until then (replaying).
+    quint64 m_takenAhead = 0;
+    quint64 m_takenAs = 0;
+    bool m_replaying = false;
+    int m_aheadTakenUp = 0;
 };

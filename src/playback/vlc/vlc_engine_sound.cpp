@@ -99,17 +99,25 @@ OutputSwitch VlcEngine::setSoundOutput(SoundOutput output)
     const QByteArray name = outputName(output);
     if (!m_slot->streamRouted && m_slot->output == name)
         return OutputSwitch::Done;
+    return switchOutputAway(*m_slot, name) ? OutputSwitch::Pending : OutputSwitch::Failed;
+}
+
+// Sets the player's output on a thread of its own; outputSwitched() is told how it went.
+// False when as many switches as allowed are stuck already.
+bool VlcEngine::switchOutputAway(VlcPlayerSlot &slot, const QByteArray &name)
+{
     quint64 id = 0;
     {
         std::lock_guard<std::mutex> lock(m_switching->mutex);
         // As many as that are stuck already: no more players are left with them.
         if (m_switching->running >= kMaxSwitching)
-            return OutputSwitch::Failed;
+            return false;
         ++m_switching->running;
         id = ++m_switching->last;
     }
-    m_slot->switching = true;
-    m_slot->switchId = id;
+    slot.switching = true;
+    slot.switchId = id;
+    libvlc_media_player_t *const mp = slot.player.get();
     libvlc_media_player_retain(mp);
     std::thread([switching = m_switching, id, mp, name] {
         libvlc_audio_output_set(mp, name.constData());
@@ -127,7 +135,7 @@ OutputSwitch VlcEngine::setSoundOutput(SoundOutput output)
                 Qt::QueuedConnection);
         }
     }).detach();
-    return OutputSwitch::Pending;
+    return true;
 }
 
 // The player in use is left to the switch under way on it: handed over to be stopped, never
@@ -140,6 +148,16 @@ void VlcEngine::leaveSwitching()
 
 void VlcEngine::outputSwitched(quint64 id, const QByteArray &name, bool opened)
 {
+    if (m_ahead && m_ahead->switching && m_ahead->switchId == id) {
+        m_ahead->switching = false;
+        m_ahead->output = name;
+        m_ahead->streamRouted = false;
+        if (m_options.headless || name == outputName(SoundOutput::None) || opened)
+            startAhead();
+        else
+            dropAhead();
+        return;
+    }
     // A player handed over since, or a switch asked for again, is not reported.
     if (!m_slot || !m_slot->switching || m_slot->switchId != id)
         return;

@@ -190,13 +190,46 @@ VlcVideoWindows::Entry *VlcVideoWindows::find(quint32 window)
 
 void VlcVideoWindows::showOnly(quint32 window)
 {
+    show(window, true);
+}
+
+void VlcVideoWindows::takeUp(quint32 window)
+{
+    show(window, false);
+}
+
+void VlcVideoWindows::showBehind(quint32 window)
+{
+    xcb_connection_t *connection = x11Connection();
+    Entry *entry = find(window);
+    if (!connection || !entry || window == m_shown || window == m_held)
+        return;
+    entry->placed = false;
+    setBackground(window, false);
+    // Beneath the window on top (the held one while a picture is held), so that nothing of it
+    // is seen; mapped, so that the server keeps what is drawn into it.
+    const quint32 top = m_held != 0 ? m_held : m_shown;
+    const uint32_t stack[] = {top, XCB_STACK_MODE_BELOW};
+    const uint32_t below[] = {XCB_STACK_MODE_BELOW};
+    if (top != 0)
+        xcb_configure_window(connection, window,
+                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stack);
+    else
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, below);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+}
+
+// `fresh`: the window's player starts over, and its picture is to be placed anew.
+void VlcVideoWindows::show(quint32 window, bool fresh)
+{
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
     m_shown = window;
     m_waitingForPlace = false;
     m_placeWait.stop();
-    if (Entry *entry = find(window))
+    if (Entry *entry = find(window); entry && fresh)
         entry->placed = false;
     if (window != 0 && window == m_held) {
         // The player holding the picture is taken up again: its output starts over in the

@@ -40,6 +40,12 @@ public:
     /// the window comes up under the one holding it instead, out of sight until the hold is
     /// let go.
     void showOnly(quint32 window);
+    /// Shows `window` beneath the one in use, out of sight: a player opened ahead draws its
+    /// first picture there, kept by the server, ready for takeUp().
+    void showBehind(quint32 window);
+    /// `window`, shown beneath, becomes the one in use as showOnly() makes it, the picture its
+    /// player placed there kept where it is.
+    void takeUp(quint32 window);
     /// Keeps what the shown window shows on the screen, through its player's video output
     /// closing and the next window being shown, until it is let go.
     void holdPicture();
@@ -73,6 +79,7 @@ private:
         bool drawn = false;   // drawn in since it was placed
         unsigned emptied = 0; // the request that emptied its damage at the placing
     };
+    void show(quint32 window, bool fresh);
     void destroyUnowned();
     void resizeAll();
 
