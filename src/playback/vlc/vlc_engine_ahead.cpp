@@ -142,10 +142,12 @@ void VlcEngine::dropAhead()
 {
     if (!m_ahead)
         return;
+    // Handed over first, which detaches its events: one reported after its pointer is let go
+    // would otherwise be taken for the item that plays.
+    retire(std::move(m_ahead));
     m_aheadPlayer.store(nullptr);
     ++m_aheadGeneration;
     m_aheadEvents.clear();
-    // Its media goes with the player, on the retiring thread.
+    // Its media goes too, away from this thread.
     m_mediaWorker.release(std::move(m_aheadMedia));
-    retire(std::move(m_ahead));
 }
