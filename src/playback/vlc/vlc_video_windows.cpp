@@ -208,16 +208,22 @@ void VlcVideoWindows::showBehind(quint32 window)
     setBackground(window, false);
     // Beneath the window on top (the held one while a picture is held), so that nothing of it
     // is seen; mapped, so that the server keeps what is drawn into it.
-    const quint32 top = m_held != 0 ? m_held : m_shown;
-    const uint32_t stack[] = {top, XCB_STACK_MODE_BELOW};
-    const uint32_t below[] = {XCB_STACK_MODE_BELOW};
-    if (top != 0)
+    mapBeneath(window, m_held != 0 ? m_held : m_shown, XCB_STACK_MODE_BELOW);
+    xcb_flush(connection);
+}
+
+// Maps `window` just beneath `over`, or where `mode` puts it among the others without one.
+void VlcVideoWindows::mapBeneath(quint32 window, quint32 over, uint32_t mode)
+{
+    xcb_connection_t *connection = x11Connection();
+    const uint32_t stack[] = {over, XCB_STACK_MODE_BELOW};
+    const uint32_t alone[] = {mode};
+    if (over != 0)
         xcb_configure_window(connection, window,
                              XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stack);
     else
-        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, below);
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, alone);
     xcb_map_window(connection, window);
-    xcb_flush(connection);
 }
 
 // `fresh`: the window's player starts over, and its picture is to be placed anew.
@@ -241,17 +247,10 @@ void VlcVideoWindows::show(quint32 window, bool fresh)
     if (window != 0) {
         setBackground(window, false);
         // Under a held picture the window comes up beneath it, out of sight: what the engine's
-        // output draws there before it has placed its picture is never seen.
-        const uint32_t stack[] = {m_held, XCB_STACK_MODE_BELOW};
-        const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-        if (m_held != 0)
-            xcb_configure_window(connection, window,
-                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stack);
-        else
-            xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
-        // Mapped before the others go: between the two the window they sit in would show,
-        // painted black by the server.
-        xcb_map_window(connection, window);
+        // output draws there before it has placed its picture is never seen. Mapped before the
+        // others go: between the two the window they sit in would show, painted black by the
+        // server.
+        mapBeneath(window, m_held, XCB_STACK_MODE_ABOVE);
     }
     for (const Entry &entry : m_windows) {
         if (entry.window != window && entry.window != m_held)

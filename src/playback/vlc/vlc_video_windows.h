@@ -80,6 +80,7 @@ private:
         unsigned emptied = 0; // the request that emptied its damage at the placing
     };
     void show(quint32 window, bool fresh);
+    void mapBeneath(quint32 window, quint32 over, uint32_t mode);
     void destroyUnowned();
     void resizeAll();
 
