@@ -66,6 +66,14 @@ public:
         /// ends. The video holds still at its first picture until then; what plays of it
         /// before that is bounded by this, should it bring no picture after all.
         std::chrono::milliseconds startAhead{200};
+        /// How long a video started with no picture on the screen may keep the screen as it
+        /// was (the logo) once its video output is out, waiting for the engine to tell that
+        /// its picture is in place (onPictureInPlace). The engine draws its first picture
+        /// where its output first puts it (in the corner, at the picture's own size) and again
+        /// in its place only as the item starts to play, its reading ahead 300 to 600 ms
+        /// later; this leaves that much again for a busy machine. An engine that never tells
+        /// (an output drawing where nothing is placed) shows its picture after this.
+        std::chrono::milliseconds placeWait{1500};
     };
 
     explicit EntryPlayer(EntryEnginePort &engine, QObject *parent = nullptr);
@@ -97,6 +105,8 @@ public:
     void onPlaying();
     void onStreamFound(bool video);
     void onVideoOutputs(int count);
+    /// The item's picture is in the place it keeps and has been drawn there since.
+    void onPictureInPlace();
     void onClockTicked(qint64 timeMs);
     void onEnded(const ItemEnd &end);
     void onError();
@@ -176,6 +186,7 @@ private:
     QTimer m_tailEnd;    // the end of that tail, for a video started ahead of it
     QTimer m_answerWait; // a network item that does not start sending
     QTimer m_stallWait;  // an item that started and stands still
+    QTimer m_placeWait;  // a picture started over none, not yet told in place
     bool m_paused = false;
 
     // Per entry.
@@ -205,6 +216,11 @@ private:
     // tail ends, and until then the item is paused at it (held still), its sound not begun.
     bool m_pictureWaiting = false;
     bool m_heldStill = false;
+    // The item was opened with no picture on the screen: the screen stays as it was (the logo)
+    // until the engine tells that the item's picture is in place, or placeWait after its
+    // video output came. Shown at once, the output's first picture would be seen where it
+    // is first drawn, in the corner, and then move.
+    bool m_pictureUnplaced = false;
     // The item, played through our stream, brought a picture or lost the stream: it plays
     // through the engine's own output instead.
     bool m_streamRefused = false;
