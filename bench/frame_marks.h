@@ -8,9 +8,11 @@
 // band is found on the screen by where the grey stops, so the reader need not know the scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace marks {
@@ -32,9 +34,28 @@ inline QString source(int fps, int seconds, int offset)
         .arg(offset);
 }
 
+/// A lavfi graph (for `-f lavfi -i`): `background`, a 640x360 lavfi source at `fps`, with the
+/// band of marks laid over it where source() has it, on a grey strip 40 pixels wider on either
+/// side, and the whole scaled to `size`; frames numbered from 0. The band is made without an
+/// alpha plane (one left unset lays nothing over). A moving picture around the marks costs the
+/// decoder as a plain video does.
+inline QString over(const QString &background, int fps, int seconds, const QSize &size)
+{
+    return QStringLiteral("%1[bg];nullsrc=size=400x60:rate=%2:duration=%3,format=yuv444p,"
+                          "geq=lum='if(between(X,40,359),"
+                          "16+219*mod(floor(N/pow(2,floor((X-40)/40))),2),128)'"
+                          ":cb=128:cr=128[band];[bg][band]overlay=120:150,scale=%4:%5[out0]")
+        .arg(background)
+        .arg(fps)
+        .arg(seconds)
+        .arg(size.width())
+        .arg(size.height());
+}
+
 /// The number a row of the screen through the middle of the picture shows; -1 for none
-/// (black, the logo, a picture in transition, two pictures at once).
-inline int readRow(const QImage &row)
+/// (black, the logo, a picture in transition, two pictures at once). `bandMiddle`, when
+/// given, is set to where the band's middle lies along the row.
+inline int readRow(const QImage &row, int *bandMiddle = nullptr)
 {
     const int w = row.width();
     auto grey = [&](int x) { return qGray(row.pixel(x, 0)); };
@@ -57,6 +78,8 @@ inline int readRow(const QImage &row)
     const int right = edge(middle, 1);
     if (left < 0 || right < 0 || right - left < 4 * kBits)
         return -1;
+    if (bandMiddle)
+        *bandMiddle = (left + right) / 2;
     const double block = double(right - left + 1) / kBits;
     int value = 0;
     for (int bit = 0; bit < kBits; ++bit) {
@@ -73,6 +96,17 @@ inline int readRow(const QImage &row)
             return -1;
     }
     return value;
+}
+
+/// The number a row through the middle of the area shows with the picture in its place (the
+/// band in the middle of the row, a few pixels either way for scaling); -1 for none, or for a
+/// picture elsewhere (drawn in the corner at its own size, say).
+inline int readRowInPlace(const QImage &row)
+{
+    int middle = -1;
+    const int value = readRow(row, &middle);
+    const int slack = 4 + row.width() / 100;
+    return value >= 0 && std::abs(2 * middle - row.width()) <= 2 * slack ? value : -1;
 }
 
 /// What was seen at the join of two marked videos, from the screen read as often as it could.

@@ -5,7 +5,9 @@
 // 640x360 MPEG-1 video with sound and a 1280x720 H.264 video with AAC sound:
 //   - CPU time per second of playback and resident memory while playing (and idle, before);
 //   - the start: from the double-click to the first sound the sink takes (MP3) and to the
-//     first picture on the screen (video);
+//     first picture on the screen in its place (video: its frames carry their numbers, read
+//     off the row through the middle of the area, and one counts once it is read there
+//     centred; a first frame drawn in the corner, cut, does not);
 //   - endless play in the real program: the time without a picture from one video to the
 //     next, and from a sound-only file to a video.
 // The sink writes into a pipe that is read here; the screen is read back from the X server.
@@ -317,6 +319,20 @@ long long waitForPicture(const QRect &r, const QImage &idle, int timeoutMs)
     return 0;
 }
 
+/// Polls the row through the middle of `area` until a marked frame is read there in its
+/// place; the moment, or 0 after timeoutMs.
+long long waitForPictureInPlace(const QRect &area, int timeoutMs)
+{
+    const QRect row(area.x(), area.y() + area.height() / 2, area.width(), 1);
+    const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
+    while (bench::monotonicNs() < until) {
+        if (marks::readRowInPlace(grab(row)) >= 0)
+            return bench::monotonicNs();
+        usleep(500);
+    }
+    return 0;
+}
+
 long long waitForSound(const Recorder &rec, int timeoutMs)
 {
     const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
@@ -346,10 +362,14 @@ bool makeMedia(const QString &dir, int seconds)
     return marked(0, "/marked a.mpg") && marked(marks::kSecond, "/marked b.mpg") &&
            ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s, "-ac",
                    "2", "-b:a", "192k", dir + "/tone.mp3"}) &&
-           ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + s, "-f",
-                   "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=" + s, "-c:v",
-                   "mpeg1video", "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
-                   dir + "/clip.mpg"}) &&
+           // The videos whose start is measured carry their frames' numbers, so that the
+           // first picture in its place is told from one drawn elsewhere.
+           ffmpeg(
+               {"-f", "lavfi", "-i",
+                marks::over("testsrc2=size=640x360:rate=30:duration=" + s, 30, seconds, {640, 360}),
+                "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=" + s, "-c:v",
+                "mpeg1video", "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
+                dir + "/clip.mpg"}) &&
            ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac",
                    "2", "-b:a", "192k", dir + "/short.mp3"}) &&
            ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=3", "-f", "lavfi",
@@ -360,7 +380,8 @@ bool makeMedia(const QString &dir, int seconds)
            ffmpeg({"-f",
                    "lavfi",
                    "-i",
-                   "testsrc2=size=1280x720:rate=30:duration=" + s,
+                   marks::over("testsrc2=size=640x360:rate=30:duration=" + s, 30, seconds,
+                               {1280, 720}),
                    "-f",
                    "lavfi",
                    "-i",
@@ -474,8 +495,7 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
         }
         clicked = ns;
     }
-    const long long first =
-        video ? waitForPicture(centreOf(area), idle, 5000) : waitForSound(rec, 5000);
+    const long long first = video ? waitForPictureInPlace(area, 5000) : waitForSound(rec, 5000);
     if (first > 0)
         f.start.push_back(double(first - clicked) / 1e6);
 
@@ -730,10 +750,10 @@ int main(int argc, char **argv)
             startGoal = med("mpv " + kind, &Figures::start);
             startNote += "; goal mpv's";
         }
-        bench::row(
-            what + (video ? ": double-click to first picture" : ": double-click to first sound"),
-            bench::stats(k.start), "ms", startGoal,
-            beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
+        bench::row(what + (video ? ": double-click to first picture in place"
+                                 : ": double-click to first sound"),
+                   bench::stats(k.start), "ms", startGoal,
+                   beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
     }
     // The next picture is due at the refresh after the last one, or as the sound ends.
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
