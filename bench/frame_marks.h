@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -53,9 +54,10 @@ inline QString over(const QString &background, int fps, int seconds, const QSize
 }
 
 /// The number a row of the screen through the middle of the picture shows; -1 for none
-/// (black, the logo, a picture in transition, two pictures at once). `bandMiddle`, when
-/// given, is set to where the band's middle lies along the row.
-inline int readRow(const QImage &row, int *bandMiddle = nullptr)
+/// (black, the logo, a picture in transition, two pictures at once). `band`, when given, is
+/// set to where the band lies along the row (its first and last pixel): where the picture is
+/// and at what size.
+inline int readRow(const QImage &row, std::pair<int, int> *band = nullptr)
 {
     const int w = row.width();
     auto grey = [&](int x) { return qGray(row.pixel(x, 0)); };
@@ -78,8 +80,8 @@ inline int readRow(const QImage &row, int *bandMiddle = nullptr)
     const int right = edge(middle, 1);
     if (left < 0 || right < 0 || right - left < 4 * kBits)
         return -1;
-    if (bandMiddle)
-        *bandMiddle = (left + right) / 2;
+    if (band)
+        *band = {left, right};
     const double block = double(right - left + 1) / kBits;
     int value = 0;
     for (int bit = 0; bit < kBits; ++bit) {
@@ -98,15 +100,27 @@ inline int readRow(const QImage &row, int *bandMiddle = nullptr)
     return value;
 }
 
-/// The number a row through the middle of the area shows with the picture in its place (the
-/// band in the middle of the row, a few pixels either way for scaling); -1 for none, or for a
-/// picture elsewhere (drawn in the corner at its own size, say).
-inline int readRowInPlace(const QImage &row)
+/// A frame read at a start: when, and where its band lay.
+struct Read {
+    long long ns;
+    std::pair<int, int> band;
+};
+
+/// The first of the frames read at a start (in time order) that lies where the picture stays:
+/// where the last one read lies, a few pixels either way for the codec's blocks. A first frame
+/// drawn elsewhere or at another size (in the corner, at the picture's own size) does not
+/// count. Null when none was read.
+inline const Read *firstInPlace(const std::vector<Read> &reads)
 {
-    int middle = -1;
-    const int value = readRow(row, &middle);
-    const int slack = 4 + row.width() / 100;
-    return value >= 0 && std::abs(2 * middle - row.width()) <= 2 * slack ? value : -1;
+    if (reads.empty())
+        return nullptr;
+    const std::pair<int, int> steady = reads.back().band;
+    for (const Read &r : reads) {
+        if (std::abs(r.band.first - steady.first) <= 3 &&
+            std::abs(r.band.second - steady.second) <= 3)
+            return &r;
+    }
+    return nullptr;
 }
 
 /// What was seen at the join of two marked videos, from the screen read as often as it could.

@@ -319,18 +319,26 @@ long long waitForPicture(const QRect &r, const QImage &idle, int timeoutMs)
     return 0;
 }
 
-/// Polls the row through the middle of `area` until a marked frame is read there in its
-/// place; the moment, or 0 after timeoutMs.
-long long waitForPictureInPlace(const QRect &area, int timeoutMs)
+/// Reads the row through the middle of `area` from the start of a marked video until it has
+/// played `settleMs` from its first frame read; the moment the first frame was read where the
+/// picture then stays, or 0 when none was within timeoutMs.
+long long waitForPictureInPlace(const QRect &area, int settleMs, int timeoutMs)
 {
     const QRect row(area.x(), area.y() + area.height() / 2, area.width(), 1);
     const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
+    std::vector<marks::Read> reads;
     while (bench::monotonicNs() < until) {
-        if (marks::readRowInPlace(grab(row)) >= 0)
-            return bench::monotonicNs();
+        std::pair<int, int> band;
+        const bool read = marks::readRow(grab(row), &band) >= 0;
+        const long long now = bench::monotonicNs();
+        if (read)
+            reads.push_back({now, band});
+        if (!reads.empty() && now - reads.front().ns > settleMs * 1000000LL)
+            break;
         usleep(500);
     }
-    return 0;
+    const marks::Read *first = marks::firstInPlace(reads);
+    return first ? first->ns : 0;
 }
 
 long long waitForSound(const Recorder &rec, int timeoutMs)
@@ -441,8 +449,13 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
         area = QRect(x, y, w, h);
         setup.area = area.size();
     } else if (player == Player::Bare) {
-        std::vector<std::string> args = {setup.bare, path, std::to_string(setup.area.width()),
-                                         std::to_string(setup.area.height())};
+        // The bare engine shows the picture at its own size: a window the size of the 720p
+        // picture, as mpv's, so that its marks are seen whole.
+        area = QRect(QPoint(0, 0), setup.area);
+        if (file.endsWith(QLatin1String("720.mp4")))
+            area = QRect(0, 0, 1280, 720);
+        std::vector<std::string> args = {setup.bare, path, std::to_string(area.width()),
+                                         std::to_string(area.height())};
         args.insert(args.end(), setup.engineOptions.begin(), setup.engineOptions.end());
         // The engine's own sound output, as the real program uses it for video.
         args.push_back("--aout=pulse");
@@ -450,7 +463,6 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
             c.stop();
             return false;
         }
-        area = QRect(QPoint(0, 0), setup.area);
     } else {
         c.ipc = QDir(setup.runtime).filePath(QStringLiteral("mpv.sock")).toStdString();
         unlink(c.ipc.c_str());
@@ -495,7 +507,9 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
         }
         clicked = ns;
     }
-    const long long first = video ? waitForPictureInPlace(area, 5000) : waitForSound(rec, 5000);
+    // Read until the picture has played a while, where it then stays.
+    const long long first =
+        video ? waitForPictureInPlace(area, 1200, 5000) : waitForSound(rec, 5000);
     if (first > 0)
         f.start.push_back(double(first - clicked) / 1e6);
 
