@@ -6,8 +6,8 @@
 //   - CPU time per second of playback and resident memory while playing (and idle, before);
 //   - the start: from the double-click to the first sound the sink takes (MP3) and to the
 //     first picture on the screen in its place (video: its frames carry their numbers, read
-//     off the row through the middle of the area, and one counts once it is read there
-//     centred; a first frame drawn in the corner, cut, does not);
+//     off the row through the middle of the area, and the first frame read where the picture
+//     then stays counts; one drawn first in the corner or at another size does not);
 //   - endless play in the real program: the time without a picture from one video to the
 //     next, and from a sound-only file to a video.
 // The sink writes into a pipe that is read here; the screen is read back from the X server.
