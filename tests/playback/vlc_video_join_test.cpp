@@ -308,11 +308,13 @@ TEST_P(VideoWindowStart, AVideoStartedFromTheStopShowsItsPictureOnlyInItsPlace)
                 ++looks;
                 astray += look.greenAstray > 200;
                 greenSeen = greenSeen || look.green > 200;
-                return !starts.isEmpty() && player.positionMs() > 500;
+                // Until it has been seen playing a while, or has ended.
+                return !starts.isEmpty() &&
+                       ((greenSeen && player.positionMs() > 500) || !player.isRunning());
             },
             kTimeoutMs);
         ASSERT_TRUE(played);
-        EXPECT_TRUE(greenSeen);
+        EXPECT_TRUE(greenSeen) << "no picture before its end";
         EXPECT_EQ(astray, 0) << "the picture out of place in " << astray << " of " << looks
                              << " looks";
         player.stop();
