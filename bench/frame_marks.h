@@ -8,9 +8,12 @@
 // band is found on the screen by where the grey stops, so the reader need not know the scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace marks {
@@ -32,9 +35,29 @@ inline QString source(int fps, int seconds, int offset)
         .arg(offset);
 }
 
+/// A lavfi graph (for `-f lavfi -i`): `background`, a 640x360 lavfi source at `fps`, with the
+/// band of marks laid over it where source() has it, on a grey strip 40 pixels wider on either
+/// side, and the whole scaled to `size`; frames numbered from 0. The band is made without an
+/// alpha plane (one left unset lays nothing over). A moving picture around the marks costs the
+/// decoder as a plain video does.
+inline QString over(const QString &background, int fps, int seconds, const QSize &size)
+{
+    return QStringLiteral("%1[bg];nullsrc=size=400x60:rate=%2:duration=%3,format=yuv444p,"
+                          "geq=lum='if(between(X,40,359),"
+                          "16+219*mod(floor(N/pow(2,floor((X-40)/40))),2),128)'"
+                          ":cb=128:cr=128[band];[bg][band]overlay=120:150,scale=%4:%5[out0]")
+        .arg(background)
+        .arg(fps)
+        .arg(seconds)
+        .arg(size.width())
+        .arg(size.height());
+}
+
 /// The number a row of the screen through the middle of the picture shows; -1 for none
-/// (black, the logo, a picture in transition, two pictures at once).
-inline int readRow(const QImage &row)
+/// (black, the logo, a picture in transition, two pictures at once). `band`, when given, is
+/// set to where the band lies along the row (its first and last pixel): where the picture is
+/// and at what size.
+inline int readRow(const QImage &row, std::pair<int, int> *band = nullptr)
 {
     const int w = row.width();
     auto grey = [&](int x) { return qGray(row.pixel(x, 0)); };
@@ -57,6 +80,8 @@ inline int readRow(const QImage &row)
     const int right = edge(middle, 1);
     if (left < 0 || right < 0 || right - left < 4 * kBits)
         return -1;
+    if (band)
+        *band = {left, right};
     const double block = double(right - left + 1) / kBits;
     int value = 0;
     for (int bit = 0; bit < kBits; ++bit) {
@@ -73,6 +98,29 @@ inline int readRow(const QImage &row)
             return -1;
     }
     return value;
+}
+
+/// A frame read at a start: when, and where its band lay.
+struct Read {
+    long long ns;
+    std::pair<int, int> band;
+};
+
+/// The first of the frames read at a start (in time order) that lies where the picture stays:
+/// where the last one read lies, a few pixels either way for the codec's blocks. A first frame
+/// drawn elsewhere or at another size (in the corner, at the picture's own size) does not
+/// count. Null when none was read.
+inline const Read *firstInPlace(const std::vector<Read> &reads)
+{
+    if (reads.empty())
+        return nullptr;
+    const std::pair<int, int> steady = reads.back().band;
+    for (const Read &r : reads) {
+        if (std::abs(r.band.first - steady.first) <= 3 &&
+            std::abs(r.band.second - steady.second) <= 3)
+            return &r;
+    }
+    return nullptr;
 }
 
 /// What was seen at the join of two marked videos, from the screen read as often as it could.

@@ -5,7 +5,9 @@
 // 640x360 MPEG-1 video with sound and a 1280x720 H.264 video with AAC sound:
 //   - CPU time per second of playback and resident memory while playing (and idle, before);
 //   - the start: from the double-click to the first sound the sink takes (MP3) and to the
-//     first picture on the screen (video);
+//     first picture on the screen in its place (video: its frames carry their numbers, read
+//     off the row through the middle of the area, and the first frame read where the picture
+//     then stays counts; one drawn first in the corner or at another size does not);
 //   - endless play in the real program: the time without a picture from one video to the
 //     next, and from a sound-only file to a video.
 // The sink writes into a pipe that is read here; the screen is read back from the X server.
@@ -317,6 +319,28 @@ long long waitForPicture(const QRect &r, const QImage &idle, int timeoutMs)
     return 0;
 }
 
+/// Reads the row through the middle of `area` from the start of a marked video until it has
+/// played `settleMs` from its first frame read; the moment the first frame was read where the
+/// picture then stays, or 0 when none was within timeoutMs.
+long long waitForPictureInPlace(const QRect &area, int settleMs, int timeoutMs)
+{
+    const QRect row(area.x(), area.y() + area.height() / 2, area.width(), 1);
+    const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
+    std::vector<marks::Read> reads;
+    while (bench::monotonicNs() < until) {
+        std::pair<int, int> band;
+        const bool read = marks::readRow(grab(row), &band) >= 0;
+        const long long now = bench::monotonicNs();
+        if (read)
+            reads.push_back({now, band});
+        if (!reads.empty() && now - reads.front().ns > settleMs * 1000000LL)
+            break;
+        usleep(500);
+    }
+    const marks::Read *first = marks::firstInPlace(reads);
+    return first ? first->ns : 0;
+}
+
 long long waitForSound(const Recorder &rec, int timeoutMs)
 {
     const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
@@ -355,10 +379,14 @@ bool makeMedia(const QString &dir, int seconds)
            inMatroska("/marked b.mpg", "/marked b.mkv") &&
            ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + s, "-ac",
                    "2", "-b:a", "192k", dir + "/tone.mp3"}) &&
-           ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=" + s, "-f",
-                   "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=" + s, "-c:v",
-                   "mpeg1video", "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
-                   dir + "/clip.mpg"}) &&
+           // The videos whose start is measured carry their frames' numbers, so that the
+           // first picture in its place is told from one drawn elsewhere.
+           ffmpeg(
+               {"-f", "lavfi", "-i",
+                marks::over("testsrc2=size=640x360:rate=30:duration=" + s, 30, seconds, {640, 360}),
+                "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=" + s, "-c:v",
+                "mpeg1video", "-b:v", "1500k", "-c:a", "mp2", "-b:a", "192k", "-ac", "2",
+                dir + "/clip.mpg"}) &&
            ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac",
                    "2", "-b:a", "192k", dir + "/short.mp3"}) &&
            ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=3", "-f", "lavfi",
@@ -369,7 +397,8 @@ bool makeMedia(const QString &dir, int seconds)
            ffmpeg({"-f",
                    "lavfi",
                    "-i",
-                   "testsrc2=size=1280x720:rate=30:duration=" + s,
+                   marks::over("testsrc2=size=640x360:rate=30:duration=" + s, 30, seconds,
+                               {1280, 720}),
                    "-f",
                    "lavfi",
                    "-i",
@@ -429,8 +458,13 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
         area = QRect(x, y, w, h);
         setup.area = area.size();
     } else if (player == Player::Bare) {
-        std::vector<std::string> args = {setup.bare, path, std::to_string(setup.area.width()),
-                                         std::to_string(setup.area.height())};
+        // The bare engine shows the picture at its own size: a window the size of the 720p
+        // picture, as mpv's, so that its marks are seen whole.
+        area = QRect(QPoint(0, 0), setup.area);
+        if (file.endsWith(QLatin1String("720.mp4")))
+            area = QRect(0, 0, 1280, 720);
+        std::vector<std::string> args = {setup.bare, path, std::to_string(area.width()),
+                                         std::to_string(area.height())};
         args.insert(args.end(), setup.engineOptions.begin(), setup.engineOptions.end());
         // The engine's own sound output, as the real program uses it for video.
         args.push_back("--aout=pulse");
@@ -438,7 +472,6 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
             c.stop();
             return false;
         }
-        area = QRect(QPoint(0, 0), setup.area);
     } else {
         c.ipc = QDir(setup.runtime).filePath(QStringLiteral("mpv.sock")).toStdString();
         unlink(c.ipc.c_str());
@@ -483,8 +516,9 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
         }
         clicked = ns;
     }
+    // Read until the picture has played a while, where it then stays.
     const long long first =
-        video ? waitForPicture(centreOf(area), idle, 5000) : waitForSound(rec, 5000);
+        video ? waitForPictureInPlace(area, 1200, 5000) : waitForSound(rec, 5000);
     if (first > 0)
         f.start.push_back(double(first - clicked) / 1e6);
 
@@ -745,10 +779,10 @@ int main(int argc, char **argv)
             startGoal = med("mpv " + kind, &Figures::start);
             startNote += "; goal mpv's";
         }
-        bench::row(
-            what + (video ? ": double-click to first picture" : ": double-click to first sound"),
-            bench::stats(k.start), "ms", startGoal,
-            beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
+        bench::row(what + (video ? ": double-click to first picture in place"
+                                 : ": double-click to first sound"),
+                   bench::stats(k.start), "ms", startGoal,
+                   beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
     }
     // The next picture is due at the refresh after the last one, or as the sound ends.
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),

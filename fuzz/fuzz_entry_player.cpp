@@ -205,7 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             entry.onStreamFound(fdp.ConsumeBool());
             break;
         case 3:
-            entry.onVideoOutputs(fdp.ConsumeIntegralInRange(0, 2));
+            if (fdp.ConsumeBool())
+                entry.onVideoOutputs(fdp.ConsumeIntegralInRange(0, 2));
+            else
+                entry.onPictureInPlace();
             break;
         case 4:
             entry.onClockTicked(fdp.ConsumeIntegral<qint64>());

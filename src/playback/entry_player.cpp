@@ -20,6 +20,12 @@ EntryPlayer::EntryPlayer(EntryEnginePort &engine, const Limits &limits, QObject 
     m_tailEnd.setSingleShot(true);
     m_answerWait.setSingleShot(true);
     m_stallWait.setSingleShot(true);
+    m_placeWait.setSingleShot(true);
+    connect(&m_placeWait, &QTimer::timeout, this, [this] {
+        // The engine has not told where the picture is: it shows as it is, rather than never.
+        if (m_state == State::Running && m_pictureUnplaced)
+            endHeldPicture(true);
+    });
     connect(&m_stallWait, &QTimer::timeout, this, [this] {
         if (m_state == State::Running && m_startAnnounced && !m_paused)
             itemFinished(MediaProblem::Stalled, {});
@@ -182,6 +188,14 @@ bool EntryPlayer::openItem(const MediaAddress &item, qint64 startAtMs)
                 m_tailWait.start(ahead);
             return true;
         }
+    }
+    if (!m_picture && !(item.kind == MediaAddress::Kind::Local && isSoundOnlyFile(item.text))) {
+        // Started over no picture (from the stop, or after a sound-only item): the screen stays
+        // as it is, the logo over an empty picture, until this item's picture is in place. An
+        // item that turns out to have none lets it go as one held over from a video would.
+        m_engine.holdPicture(true);
+        m_pictureHeldOver = true;
+        m_pictureUnplaced = true;
     }
     return m_engine.open(item, m_route, true, startAtMs);
 }
@@ -413,8 +427,10 @@ void EntryPlayer::stopEngine(bool keepPicture, bool keepAhead)
     m_tailEnd.stop();
     m_answerWait.stop();
     m_stallWait.stop();
+    m_placeWait.stop();
     m_paused = false;
     m_pictureWaiting = false;
+    m_pictureUnplaced = false;
     m_heldStill = false;
     ++m_token;
     m_pictureHeldOver = false;
@@ -469,7 +485,20 @@ void EntryPlayer::onVideoOutputs(int count)
         }
         return;
     }
+    if (m_pictureUnplaced) {
+        // Its first picture is drawn where the output first puts it, and moved after.
+        if (!m_placeWait.isActive())
+            m_placeWait.start(m_limits.placeWait);
+        return;
+    }
     endHeldPicture(true);
+}
+
+void EntryPlayer::onPictureInPlace()
+{
+    // Its picture comes up in the logo's stead.
+    if (m_state == State::Running && m_pictureUnplaced)
+        endHeldPicture(true);
 }
 
 void EntryPlayer::onClockTicked(qint64 timeMs)
@@ -595,6 +624,8 @@ void EntryPlayer::announceStart()
 // it shows none. The engine blackens what the new picture does not cover.
 void EntryPlayer::endHeldPicture(bool pictureNow)
 {
+    m_pictureUnplaced = false;
+    m_placeWait.stop();
     if (m_pictureHeldOver) {
         m_pictureHeldOver = false;
         m_engine.holdPicture(false);

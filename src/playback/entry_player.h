@@ -76,6 +76,14 @@ public:
         /// on a busy machine (250 to 600 ms), so that it takes the place of the one before the
         /// moment that one ends, instead of the engine's whole start standing still between.
         std::chrono::milliseconds openAhead{1500};
+        /// How long a video started with no picture on the screen may keep the screen as it
+        /// was (the logo) once its video output is out, waiting for the engine to tell that
+        /// its picture is in place (onPictureInPlace). The engine draws its first picture
+        /// where its output first puts it (in the corner, at the picture's own size) and again
+        /// in its place only as the item starts to play, its reading ahead 300 to 600 ms
+        /// later; this leaves that much again for a busy machine. An engine that never tells
+        /// (an output drawing where nothing is placed) shows its picture after this.
+        std::chrono::milliseconds placeWait{1500};
     };
 
     explicit EntryPlayer(EntryEnginePort &engine, QObject *parent = nullptr);
@@ -110,6 +118,8 @@ public:
     void onPlaying();
     void onStreamFound(bool video);
     void onVideoOutputs(int count);
+    /// The item's picture is in the place it keeps and has been drawn there since.
+    void onPictureInPlace();
     void onClockTicked(qint64 timeMs);
     void onLengthKnown(qint64 lengthMs);
     void onEnded(const ItemEnd &end);
@@ -192,6 +202,7 @@ private:
     QTimer m_tailEnd;    // the end of that tail, for a video started ahead of it
     QTimer m_answerWait; // a network item that does not start sending
     QTimer m_stallWait;  // an item that started and stands still
+    QTimer m_placeWait;  // a picture started over none, not yet told in place
     bool m_paused = false;
     // What comes after this entry, and the key (keyOf) of what was opened ahead of it; empty
     // while nothing is.
@@ -225,6 +236,11 @@ private:
     // tail ends, and until then the item is paused at it (held still), its sound not begun.
     bool m_pictureWaiting = false;
     bool m_heldStill = false;
+    // The item was opened with no picture on the screen: the screen stays as it was (the logo)
+    // until the engine tells that the item's picture is in place, or placeWait after its
+    // video output came. Shown at once, the output's first picture would be seen where it
+    // is first drawn, in the corner, and then move.
+    bool m_pictureUnplaced = false;
     // The item, played through our stream, brought a picture or lost the stream: it plays
     // through the engine's own output instead.
     bool m_streamRefused = false;

@@ -88,6 +88,10 @@ public:
     virtual void onPlaying() = 0;
     virtual void onStreamFound(bool video) = 0;
     virtual void onVideoOutputs(int count) = 0;
+    /// The item's picture is where its video output keeps it and has been drawn there since
+    /// it was put there. The output draws its first picture before it knows where the picture
+    /// goes, and moves it after. Told again each time the picture is placed anew.
+    virtual void onPictureInPlace() = 0;
     virtual void onClockTicked(qint64 timeMs) = 0;
     virtual void onLengthKnown(qint64 lengthMs) = 0;
     virtual void onSeekableChanged(bool seekable) = 0;

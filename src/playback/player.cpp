@@ -109,6 +109,7 @@ public:
         }
         p.m_entry->onVideoOutputs(count);
     }
+    void onPictureInPlace() override { p.m_entry->onPictureInPlace(); }
     void onClockTicked(qint64 timeMs) override
     {
         // A stream whose container does not tell the picture's size (an MPEG program stream)

@@ -473,6 +473,7 @@ TEST_F(EntryTest, APictureStaysUpFromOneItemToTheNextUntilTheNextShowsItsOwn)
     entry.onPlaying();
     entry.onStreamFound(true);
     entry.onVideoOutputs(1);
+    entry.onPictureInPlace(); // started over no picture: it counts once in place
     EXPECT_TRUE(entry.hasPicture());
     entry.onEnded({{}, 0, true});
     EXPECT_TRUE(entry.hasPicture()) << "kept while the sound-only item opens";
@@ -525,6 +526,7 @@ TEST_F(EntryTest, TheEngineHoldsAVideosLastFrameUntilTheNextEntryShowsItsOwnOrHa
         entry.onPlaying();
         entry.onStreamFound(true);
         entry.onVideoOutputs(1);
+        entry.onPictureInPlace(); // started over no picture: it counts once in place
         EXPECT_FALSE(engine.holding);
         if (c.next == Next::Stop) {
             entry.stop();

@@ -21,6 +21,7 @@ struct CountingListener : MediaEngineListener {
     void onPlaying() override { ++reports; }
     void onStreamFound(bool) override { ++reports; }
     void onVideoOutputs(int) override { ++reports; }
+    void onPictureInPlace() override { ++reports; }
     void onClockTicked(qint64) override { ++reports; }
     void onLengthKnown(qint64) override { ++reports; }
     void onSeekableChanged(bool) override { ++reports; }

@@ -256,6 +256,77 @@ TEST_P(VideoWindowJoin, OneVideoGivesWayToTheNextWithNoTornOrOffsetPicture)
     RecordProperty("black looks", dark);
 }
 
+// A video started from the stop, looked at as often as the screen can be read until it has
+// played a while: nothing of it until its picture is in place, and then only there. (The
+// engine's output draws its first picture in the corner of the area, at the picture's own
+// size, and moves it only after.) Started twice: the first time on the player made ahead, the
+// second after a stop, with the stopped player's window still there.
+struct StartCase {
+    DisplaySize size;
+    double factor; // 0: as large as fits
+    const char *name;
+};
+
+void PrintTo(const StartCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+struct VideoWindowStart : VideoWindow, testing::WithParamInterface<StartCase> {};
+
+TEST_P(VideoWindowStart, AVideoStartedFromTheStopShowsItsPictureOnlyInItsPlace)
+{
+    const StartCase &c = GetParam();
+    VlcPlayerAssembly parts({});
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    view.resize(533, 433);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget *area = view.findChild<QWidget *>("videoArea");
+    ASSERT_TRUE(area);
+    const QString video = plainClip(media, "green.mpg", "0x00ff00", {192, 108});
+    ASSERT_FALSE(video.isEmpty());
+    if (c.size != DisplaySize::Default)
+        player.setDisplaySize(c.size);
+    const auto place = [&] {
+        const QSize size = c.factor > 0 ? QSize(192, 108) * c.factor
+                                        : QSize(192, 108).scaled(area->size(), Qt::KeepAspectRatio);
+        QRect rect(QPoint(0, 0), size);
+        rect.moveCenter(area->rect().center());
+        return rect.adjusted(-6, -6, 6, 6);
+    };
+    for (const char *start : {"the first start", "a start after a stop"}) {
+        SCOPED_TRACE(start);
+        QSignalSpy starts(&player, &Player::started);
+        player.setFileName(video);
+        int looks = 0, astray = 0;
+        bool greenSeen = false;
+        const bool played = QTest::qWaitFor(
+            [&] {
+                const Look look = lookAt(area, place());
+                ++looks;
+                astray += look.greenAstray > 200;
+                greenSeen = greenSeen || look.green > 200;
+                // Until it has been seen playing a while, or has ended.
+                return !starts.isEmpty() &&
+                       ((greenSeen && player.positionMs() > 500) || !player.isRunning());
+            },
+            kTimeoutMs);
+        ASSERT_TRUE(played);
+        EXPECT_TRUE(greenSeen) << "no picture before its end";
+        EXPECT_EQ(astray, 0) << "the picture out of place in " << astray << " of " << looks
+                             << " looks";
+        player.stop();
+        ASSERT_TRUE(eventually([&] { return lookAt(area, place()).green == 0; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachSize, VideoWindowStart,
+                         testing::Values(StartCase{DisplaySize::Default, 1.0, "100%"},
+                                         StartCase{DisplaySize::FullScreen, 0.0,
+                                                   "as large as fits"}));
+
 INSTANTIATE_TEST_SUITE_P(AtEachSize, VideoWindowJoin,
                          testing::Values(JoinCase{DisplaySize::Default, 1.0, "100%"},
                                          JoinCase{DisplaySize::Half, 0.5, "50%"},

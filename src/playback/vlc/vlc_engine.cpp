@@ -237,6 +237,19 @@ void VlcEngine::prepare()
         throw PlatformError(QStringLiteral("the media engine (libVLC) could not start"));
     if (videoOutput) {
         m_videoWindows = std::make_unique<VlcVideoWindows>(window);
+        m_videoWindows->setPictureReport([this](quint32 drawnIn) {
+            // Told from inside the X event filter: passed on from the event loop, for the item
+            // that draws there now.
+            if (!m_slot || m_slot->window != drawnIn)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation = m_generation.load()] {
+                    if (generation == m_generation.load() && m_listener)
+                        m_listener->onPictureInPlace();
+                },
+                Qt::QueuedConnection);
+        });
         // Only behind a real window, as the engine is made ahead only there.
         warmUpVlcEngine(m_instance, this);
     }
@@ -399,7 +412,9 @@ void VlcEngine::holdPicture(bool hold)
     if (!m_videoWindows)
         return;
     if (hold)
-        m_videoWindows->holdPicture();
+        // With no player in use and nothing held, what the screen shows is no picture: the last
+        // one was let go with its stop, or the item before showed none.
+        m_videoWindows->holdPicture(!m_slot && !m_videoWindows->holding());
     else
         m_videoWindows->letPictureGo(m_slot && m_videoOutputs > 0);
 }
@@ -629,6 +644,13 @@ void VlcEngine::deliver(const Event &event)
         if (event.value == 0)
             clearVideo();
         m_listener->onVideoOutputs(static_cast<int>(event.value));
+        if (event.value <= 0 || event.generation != m_generation.load() || !m_listener)
+            break;
+        // Without a window of ours to place it in, the picture shows where it is drawn.
+        if (m_videoWindows && m_slot && m_slot->window != 0)
+            m_videoWindows->outputOpened(m_slot->window);
+        else
+            m_listener->onPictureInPlace();
         break;
     case libvlc_MediaPlayerTimeChanged:
         if (event.value > 0)

@@ -259,7 +259,7 @@ void VlcVideoWindows::show(quint32 window, bool fresh)
     xcb_flush(connection);
 }
 
-void VlcVideoWindows::holdPicture()
+void VlcVideoWindows::holdPicture(bool blank)
 {
     m_holding = true;
     m_waitingForPlace = false;
@@ -270,10 +270,11 @@ void VlcVideoWindows::holdPicture()
     }
     m_held = m_shown;
     const Entry *held = find(m_held);
-    m_heldBlank = held && !held->placed;
+    m_heldBlank = blank || (held && !held->placed);
     // The engine's video output destroys the window it drew in when it closes, away from
-    // here: ours under it then paints nothing over the last frame.
-    if (m_held != 0)
+    // here: ours under it then paints nothing over the last frame. A blank one stays black,
+    // whatever an output still closing leaves.
+    if (m_held != 0 && !blank)
         setBackground(m_held, true);
     if (xcb_connection_t *connection = x11Connection())
         xcb_flush(connection);
@@ -369,6 +370,16 @@ void VlcVideoWindows::placed(quint32 window, const QRect &geometry)
     }
     if (m_waitingForPlace && window == m_shown)
         m_placeWait.start(entry->kept ? kDrawWait : std::chrono::milliseconds(0));
+    // Nothing tells of drawing here: placed is as near as can be told.
+    if (m_pictureReport)
+        m_pictureReport(window);
+}
+
+void VlcVideoWindows::outputOpened(quint32 window)
+{
+    const Entry *entry = find(window);
+    if (entry && !entry->placed && entry->children == 0 && entry->damage != 0)
+        placed(window, {});
 }
 
 // Where the engine's output puts the window it makes inside one of ours.
@@ -386,9 +397,12 @@ bool VlcVideoWindows::nativeEventFilter(const QByteArray &eventType, void *messa
         // before may still be on its way when the placing is taken in.
         if (!entry || !entry->placed || int16_t(event->sequence - uint16_t(entry->emptied)) < 0)
             return false;
+        const bool first = !entry->drawn;
         entry->drawn = true;
         if (m_waitingForPlace && entry->window == m_shown)
             takeOver(true);
+        if (first && m_pictureReport)
+            m_pictureReport(entry->window);
         return false;
     }
     switch (type) {

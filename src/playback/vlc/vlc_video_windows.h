@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,12 +48,24 @@ public:
     /// player placed there kept where it is.
     void takeUp(quint32 window);
     /// Keeps what the shown window shows on the screen, through its player's video output
-    /// closing and the next window being shown, until it is let go.
-    void holdPicture();
+    /// closing and the next window being shown, until it is let go. `blank`: what it shows is
+    /// no picture (its player's was let go with a stop): it stays black, and the next window
+    /// takes over once its picture is placed, as over a window where none was ever placed.
+    void holdPicture(bool blank = false);
     /// Lets the held picture go. `pictureOut`: the shown window's player has a video output,
     /// and its window takes the held one's place once that output has put its picture where
     /// it stays (or after a bounded wait); otherwise at once, black.
     void letPictureGo(bool pictureOut);
+    /// The player drawing into `window` has its video output. One that made no window of its
+    /// own in ours (OpenGL) draws straight into ours, where nothing is placed: its next
+    /// drawing there counts as its picture placed and drawn.
+    void outputOpened(quint32 window);
+    /// Told, with the window, each time an output's picture in one of ours has been drawn
+    /// after it was placed where it stays (without DAMAGE: as it is placed).
+    void setPictureReport(std::function<void(quint32 window)> report)
+    {
+        m_pictureReport = std::move(report);
+    }
     /// Whether a picture is held.
     bool holding() const { return m_holding; }
     /// The window on top keeping the held picture; 0 for none.
@@ -104,4 +117,5 @@ private:
     int m_damageEvent = -1;           // the DAMAGE extension's first event code, -1 without
     QPointer<QWindow> m_parentWindow; // followed for its size
     std::vector<Entry> m_windows;
+    std::function<void(quint32)> m_pictureReport;
 };
