@@ -24,8 +24,10 @@ protected:
     {
         entry.onPlaying();
         entry.onStreamFound(video);
-        if (video)
+        if (video) {
             entry.onVideoOutputs(1);
+            entry.onPictureInPlace();
+        }
         entry.onLengthKnown(lengthMs);
         entry.onClockTicked(5000);
         entry.onClockTicked(9000);
@@ -59,6 +61,7 @@ TEST_F(AheadTest, TheNextVideoIsOpenedAheadNearTheEndAndTakenUpWhenHandedOver)
     entry.onPlaying();
     entry.onStreamFound(true);
     entry.onVideoOutputs(1);
+    entry.onPictureInPlace();
     entry.onLengthKnown(10000);
     entry.onClockTicked(8000);
     EXPECT_EQ(asked, 0) << "not asked while more than openAhead is left";
