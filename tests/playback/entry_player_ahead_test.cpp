@@ -106,7 +106,8 @@ TEST_F(AheadTest, OnlyAVideoAfterTheLastItemOfAVideoIsOpenedAhead)
         {"a playlist comes next", video, file("d.asx"), true, 10000},
         {"a file that is gone", video, dir.filePath("gone.mpg"), true, 10000},
         {"a named pipe", video, fifo, true, 10000},
-        {"an empty file", video, [&] {
+        {"an empty file", video,
+         [&] {
              QFile f(dir.filePath("empty.mpg"));
              EXPECT_TRUE(f.open(QIODevice::WriteOnly));
              return f.fileName();
@@ -170,7 +171,10 @@ TEST_F(AheadTest, WhatWasOpenedAheadGoesWhenSomethingElsePlaysOrNothing)
          {"drop ahead", "discard", "stop", "open " + otherText, "play"}},
         {"stopped", [&] { entry.stop(); }, {"drop ahead", "discard", "stop"}},
         {"closed", [&] { entry.close(); }, {"drop ahead", "discard", "stop"}},
-        {"the entry ends and nothing follows", [&] { entry.onEnded({{}, 0, true}); },
+        {"the entry ends and nothing follows",
+         [&] {
+             entry.onEnded({{}, 0, true});
+         },
          {"drop ahead", "stop"}},
         {"moved back well before the end", [&] { entry.onClockTicked(2000); }, {"drop ahead"}},
         {"the engine no longer has it",

@@ -22,13 +22,12 @@ bool VlcEngine::openAhead(const MediaAddress &item)
     // only a local file: its start takes a time that can be bounded. Not while players wait to
     // be stopped: letting it go then must never find the retiring thread full.
     if (m_shutDown || !m_instance || !m_slot || m_slot->switching || m_slot->streamRouted ||
-        m_decoding || m_held || m_retired.waiting() > 0 ||
-        item.kind != MediaAddress::Kind::Local)
+        m_decoding || m_held || m_retired.waiting() > 0 || item.kind != MediaAddress::Kind::Local)
         return false;
-    VlcMediaPtr media(m_options.mediaFor
-                          ? m_options.mediaFor(m_instance.get(), item)
-                          : libvlc_media_new_path(m_instance.get(),
-                                                  localPathBytes(item.text).constData()));
+    VlcMediaPtr media(
+        m_options.mediaFor
+            ? m_options.mediaFor(m_instance.get(), item)
+            : libvlc_media_new_path(m_instance.get(), localPathBytes(item.text).constData()));
     if (!media)
         return false;
     addDecoderOption(media.get());
