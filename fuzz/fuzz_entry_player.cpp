@@ -78,6 +78,16 @@ public:
     }
     bool play() override { return playWorks; }
     void stop() override { m_stopped = true; }
+    // What is opened ahead passes the checks an opened file passes; taken up, it is reported
+    // as gone, so that the item is opened as any other and checked there too.
+    bool openAhead(const MediaAddress &item) override
+    {
+        FUZZ_CHECK(item.kind == MediaAddress::Kind::Local);
+        FUZZ_CHECK(checkMediaFile(item.text) == MediaProblem::None);
+        return true;
+    }
+    bool takeUpAhead() override { return false; }
+    void dropAhead() override {}
     void holdPicture(bool) override {}
     void setPaused(bool) override {}
     void setListLimit(int limit) override { listLimit = limit; }

@@ -530,7 +530,9 @@ void EntryPlayer::onLengthKnown(qint64 lengthMs)
 // judged again, and anything else handed over lets it go.
 void EntryPlayer::considerOpeningAhead()
 {
-    const qint64 left = m_lengthMs - m_timeMs;
+    // The engine's clock and length may say anything: what is left is counted within the item.
+    const qint64 length = std::max<qint64>(m_lengthMs, 0);
+    const qint64 left = length - std::clamp<qint64>(m_timeMs, 0, length);
     if (!m_aheadKey.isEmpty()) {
         // Moved back well before the end: it would only hold a player for long.
         if (left > 2 * qint64(m_limits.openAhead.count())) {

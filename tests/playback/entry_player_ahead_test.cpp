@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,22 @@ TEST_F(AheadTest, OnlyAVideoAfterTheLastItemOfAVideoIsOpenedAhead)
     entry.onEnded({{}, 0, true});
     nearTheEnd();
     EXPECT_TRUE(logged("ahead " + next.toStdString())) << "its last item";
+}
+
+// The engine's clock may say anything: before the start counts as the start, past the end as
+// the end, without overflowing.
+TEST_F(AheadTest, AClockOutsideTheItemCountsAsItsStartOrItsEnd)
+{
+    const QString video = file("a.mkv"), next = file("b.mpg");
+    entry.setUpcoming([&] { return next; });
+    entry.setFileName(video);
+    entry.onPlaying();
+    entry.onStreamFound(true);
+    entry.onLengthKnown(10000);
+    entry.onClockTicked(std::numeric_limits<qint64>::min());
+    EXPECT_FALSE(logged("ahead " + next.toStdString()));
+    entry.onClockTicked(std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(logged("ahead " + next.toStdString()));
 }
 
 // What was opened ahead is let go whenever it will not be the next to play.
