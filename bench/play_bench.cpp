@@ -14,7 +14,8 @@
 //
 //   korvel_bench_play KORVEL BARE_ENGINE [RUNS]
 // KORVEL_PLAY_WINDOW sets the seconds of playback that the CPU figure covers (default 8);
-// KORVEL_PLAY_ONLY=transitions measures only the two endless-play figures.
+// KORVEL_PLAY_ONLY=transitions measures only the endless-play figures; =mp3, =video or =video720
+// only the figures of that one file.
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -338,6 +339,11 @@ long long waitForPictureInPlace(const QRect &area, int settleMs, int timeoutMs)
         usleep(500);
     }
     const marks::Read *first = marks::firstInPlace(reads);
+    if (qEnvironmentVariableIsSet("KORVEL_BENCH_VERBOSE") && !reads.empty()) {
+        for (const marks::Read &r : reads)
+            fprintf(stderr, "  read at %.1f ms: band %d..%d\n", r.ns / 1e6,
+                    r.band.first, r.band.second);
+    }
     return first ? first->ns : 0;
 }
 
@@ -517,6 +523,8 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
         clicked = ns;
     }
     // Read until the picture has played a while, where it then stays.
+    if (qEnvironmentVariableIsSet("KORVEL_BENCH_VERBOSE"))
+        fprintf(stderr, "clicked at %.1f ms\n", clicked / 1e6);
     const long long first =
         video ? waitForPictureInPlace(area, 1200, 5000) : waitForSound(rec, 5000);
     if (first > 0)
@@ -698,12 +706,15 @@ int main(int argc, char **argv)
     const std::map<std::string, QString> files = {{"mp3", root + "/tone.mp3"},
                                                   {"video", root + "/clip.mpg"},
                                                   {"video720", root + "/clip720.mp4"}};
-    const std::vector<std::string> kinds = {"mp3", "video", "video720"};
+    std::vector<std::string> kinds = {"mp3", "video", "video720"};
+    const std::string only = qgetenv("KORVEL_PLAY_ONLY").toStdString();
+    if (files.count(only))
+        kinds = {only};
     std::map<std::string, Figures> fig;
     std::vector<double> videoGaps, soundToVideo, soundOver;
     // For each pair of marked files: MPEG program streams, then Matroska.
     std::vector<double> framesLost[2], framesRepeated[2];
-    const bool transitionsOnly = qgetenv("KORVEL_PLAY_ONLY") == "transitions";
+    const bool transitionsOnly = only == "transitions";
     for (int run = 0; run < runs; ++run) {
         for (const std::string &kind : transitionsOnly ? std::vector<std::string>() : kinds) {
             const QString &file = files.at(kind);
@@ -713,6 +724,8 @@ int main(int argc, char **argv)
             if (setup.haveMpv)
                 measure(setup, rec, Player::Mpv, file, video, fig["mpv " + kind]);
         }
+        if (files.count(only))
+            continue;
         const double g =
             transitionGap(setup, rec, root + "/short a.mpg", root + "/short b.mpg", true);
         if (!std::isnan(g))
@@ -784,6 +797,8 @@ int main(int argc, char **argv)
                    bench::stats(k.start), "ms", startGoal,
                    beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
     }
+    if (files.count(only))
+        return 0;
     // The next picture is due at the refresh after the last one, or as the sound ends.
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
                "ms", 0, "two 3 s MPEG-1 files", int(videoGaps.size()));

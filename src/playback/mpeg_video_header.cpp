@@ -1,5 +1,9 @@
 #include "playback/mpeg_video_header.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QSize mpegVideoPictureSize(QByteArrayView bytes)
 {
     // sequence_header_code, then 12 bits of width, 12 of height, 4 of aspect ratio, 4 of
@@ -22,4 +26,21 @@ QSize mpegVideoPictureSize(QByteArrayView bytes)
             return QSize(width, height);
     }
     return QSize();
+}
+
+QSize mpegVideoPictureSizeOfFile(const QByteArray &path)
+{
+    // Not blocking on a FIFO or a device: only a regular file is read.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    QByteArray head(kMpegHeaderSearchBytes, Qt::Uninitialized);
+    struct stat info {};
+    const ssize_t got = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                            ? ::pread(fd, head.data(), static_cast<size_t>(head.size()), 0)
+                            : -1;
+    ::close(fd);
+    if (got <= 0)
+        return {};
+    return mpegVideoPictureSize(QByteArrayView(head.constData(), got));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QSize>
 
@@ -12,3 +13,8 @@ inline constexpr qsizetype kMpegHeaderSearchBytes = 256 << 10;
 /// none. The engine knows this size only once it decodes the picture, which reading a file's
 /// details does not do.
 QSize mpegVideoPictureSize(QByteArrayView bytes);
+
+/// The picture size mpegVideoPictureSize() finds in the start of the regular file at `path`
+/// (the file system's bytes); empty for anything else. Reads, so never on the UI thread where
+/// the file may be slow to answer.
+QSize mpegVideoPictureSizeOfFile(const QByteArray &path);

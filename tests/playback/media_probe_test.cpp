@@ -2,6 +2,7 @@
 // normal files still give their details. Large files are sparse, so they cost no disk.
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,31 @@ TEST(MpegVideoHeader, TheFirstIntactSequenceHeaderGivesTheSize)
     };
     for (const auto &c : cases)
         EXPECT_EQ(mpegVideoPictureSize(c.bytes), c.size) << c.name;
+}
+
+TEST(MpegVideoHeader, AFileIsReadOnlyWhereItIsRegularAndOnlyItsStart)
+{
+    TestMediaFolder media;
+    const QByteArray header = QByteArray::fromHex("000001b3 28016813 ffffe0");
+    const QByteArray filler(kMpegHeaderSearchBytes, 'x');
+    const QString fifo = media.filePath(QStringLiteral("fifo.mpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        QString path;
+        QSize size;
+    } cases[] = {
+        {"regular", media.writeFile(QStringLiteral("a.mpg"), filler.left(100) + header),
+         QSize(640, 360)},
+        {"past the start", media.writeFile(QStringLiteral("b.mpg"), filler + header), QSize()},
+        {"empty", media.writeFile(QStringLiteral("c.mpg"), {}), QSize()},
+        // Nothing ever writes into it: a read would wait for good.
+        {"a pipe", fifo, QSize()},
+        {"a folder", media.path(), QSize()},
+        {"gone", media.filePath(QStringLiteral("gone.mpg")), QSize()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mpegVideoPictureSizeOfFile(QFile::encodeName(c.path)), c.size) << c.name;
 }
 
 TEST_F(MediaProbeTest, DestroyedWhileReadingSendsNothing)

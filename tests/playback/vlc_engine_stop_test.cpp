@@ -1,4 +1,5 @@
-// The engine's players stopped away from the UI thread, with the real engine, headless.
+// The engine's players with the real engine, headless: stopped away from the UI thread, and
+// what they tell of an item before it plays.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,3 +112,43 @@ TEST(VlcEngineStop, PlayersStuckInTheEngineHoldNeitherTheCallerNorTheNextItem)
 }
 
 } // namespace
+
+// An MPEG program stream tells the engine its picture's size only as it starts to play; the
+// size must be known as its video output comes, for the picture to be drawn at its scale.
+TEST(VlcEngineSize, AnMpegProgramStreamsPictureSizeIsKnownAsItsOutputComes)
+{
+    TestMediaFolder media;
+    const struct {
+        const char *ext;
+        QSize size;
+    } cases[] = {{"mpg", QSize(320, 176)}, {"mp4", QSize(320, 176)}, {"m1v", QSize(352, 240)}};
+    for (const auto &c : cases) {
+        const QString clip =
+            media.make(QString::fromLatin1(c.ext), QStringLiteral("sized"), 3.0, c.size);
+        struct SizeAtOutput : CountingListener {
+            VlcEngine *engine = nullptr;
+            QSize atOutput;
+            bool seen = false;
+            bool ticked = false; // the clock moved before the output came
+            void onVideoOutputs(int count) override
+            {
+                if (count > 0 && !seen) {
+                    seen = true;
+                    atOutput = engine->videoSize();
+                }
+            }
+            void onClockTicked(qint64 ms) override { ticked = ticked || (ms > 0 && !seen); }
+        } heard;
+        VlcEngine engine(VlcEngine::Options{.headless = true});
+        heard.engine = &engine;
+        engine.setListener(&heard);
+        engine.prepare();
+        ASSERT_TRUE(engine.open(MediaAddress{MediaAddress::Kind::Local, clip}, SoundRoute::Engine,
+                                true, 0))
+            << c.ext;
+        ASSERT_TRUE(waitUntil([&] { return heard.seen; }, 10000)) << c.ext;
+        EXPECT_EQ(heard.atOutput, c.size) << c.ext;
+        EXPECT_FALSE(heard.ticked) << c.ext;
+        engine.stop();
+    }
+}

@@ -89,6 +89,10 @@ VlcEngine::VlcEngine(const Options &options, QObject *parent)
                     }),
       m_soundAsk(std::make_shared<SoundAsk>()), m_switching(std::make_shared<Switching>())
 {
+    m_mediaWorker.setSizeAnswer([this](quint64 generation, const QSize &size) {
+        if (generation == m_generation.load())
+            m_readSize = size;
+    });
     m_soundAsk->engine = this;
     m_switching->engine = this;
     m_decoderClock.setInterval(kDecoderClockTick);
@@ -341,7 +345,18 @@ bool VlcEngine::open(const MediaAddress &item, SoundRoute route, bool startNow, 
     // the player keeps its own until it has been stopped, wherever that happens.
     m_slot->source = source;
     m_source = std::move(source);
-    return beginItem(startNow);
+    const bool begun = beginItem(startNow);
+    if (item.kind == MediaAddress::Kind::Local)
+        readPictureSize(localPathBytes(item.text));
+    return begun;
+}
+
+// An MPEG program or elementary stream tells the engine its picture's size only as the item
+// starts to play, half a second after its first picture is drawn; its sequence header, read
+// ahead, tells it before that picture is drawn, at the scale it keeps.
+void VlcEngine::readPictureSize(const QByteArray &path)
+{
+    m_mediaWorker.readPictureSize(path, m_generation.load());
 }
 
 void VlcEngine::addDecoderOption(libvlc_media_t *media) const
@@ -358,6 +373,7 @@ void VlcEngine::addDecoderOption(libvlc_media_t *media) const
 bool VlcEngine::beginItem(bool startNow)
 {
     ++m_generation;
+    m_readSize = QSize();
     m_length = 0;
     m_clockMoved = false;
     m_videoFound = false;
@@ -520,8 +536,9 @@ QSize VlcEngine::videoSize() const
     if (m_decoding)
         return {};
     unsigned width = 0, height = 0;
-    if (!m_slot || libvlc_video_get_size(m_slot->player.get(), 0, &width, &height) != 0)
-        return {};
+    if (!m_slot || libvlc_video_get_size(m_slot->player.get(), 0, &width, &height) != 0 ||
+        width == 0 || height == 0)
+        return m_slot ? m_readSize : QSize();
     return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 

@@ -141,6 +141,7 @@ private:
     void replayAhead(quint64 taken);
     void startAhead();
     void addDecoderOption(libvlc_media_t *media) const;
+    void readPictureSize(const QByteArray &path);
     bool switchOutputAway(VlcPlayerSlot &slot, const QByteArray &name);
     // Posts an event of the item numbered generation from any thread to the UI thread.
     void postEvent(const Event &event);
@@ -172,6 +173,7 @@ private:
     bool m_clockMoved = false;
     bool m_videoFound = false;
     int m_videoOutputs = 0; // the item's video outputs, as last reported
+    QSize m_readSize;       // the item's picture size as its file's start tells it
     std::atomic<quint64> m_streamFrames{0};
 
     // Declared in this order so that each is released after everything that reaches it: the
@@ -216,6 +218,7 @@ private:
     // taken up or let go; what it reported meanwhile, to be told once it is taken up.
     std::unique_ptr<VlcPlayerSlot> m_ahead;
     VlcMediaPtr m_aheadMedia;
+    QByteArray m_aheadPath; // the file it opened
     std::vector<Event> m_aheadEvents;
     // Read by the engine's threads: which player's reports are the ahead one's, and the number
     // they carry (each open ahead gets a new one).

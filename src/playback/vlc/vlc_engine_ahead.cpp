@@ -35,6 +35,7 @@ bool VlcEngine::openAhead(const MediaAddress &item)
     if (!slot)
         return false;
     m_aheadMedia = std::move(media);
+    m_aheadPath = localPathBytes(item.text);
     m_aheadEvents.clear();
     ++m_aheadGeneration;
     m_aheadPlayer.store(slot->player.get());
@@ -107,6 +108,7 @@ bool VlcEngine::takeUpAhead()
         this, [this, taken = m_takenAhead] { replayAhead(taken); }, Qt::QueuedConnection);
     beginItem(false);
     m_takenAs = m_generation.load();
+    readPictureSize(m_aheadPath);
     for (Event &kept : m_aheadEvents)
         kept = {m_takenAs, kept.type, kept.value};
     m_slot = std::move(m_ahead);

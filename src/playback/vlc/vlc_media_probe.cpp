@@ -353,18 +353,7 @@ void VlcMediaProbe::readMpegPictureSize(MediaDetails &details) const
     if (!unsized)
         return;
     // The file is regular: start() has looked at it, and reading its start costs a moment.
-    const int fd = ::open(localPathBytes(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    QByteArray head(kMpegHeaderSearchBytes, Qt::Uninitialized);
-    struct stat info {};
-    const ssize_t got = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-                            ? ::pread(fd, head.data(), static_cast<size_t>(head.size()), 0)
-                            : -1;
-    ::close(fd);
-    if (got <= 0)
-        return;
-    const QSize size = mpegVideoPictureSize(QByteArrayView(head.constData(), got));
+    const QSize size = mpegVideoPictureSizeOfFile(localPathBytes(m_path));
     if (size.isEmpty())
         return;
     for (MediaDetails::VideoTrack &video : details.video) {

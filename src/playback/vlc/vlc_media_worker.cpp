@@ -9,6 +9,8 @@
 
 #include <QMetaObject>
 
+#include "playback/mpeg_video_header.h"
+
 struct VlcMediaWorker::Shared {
     struct Reading {
         VlcMediaPtr media;
@@ -21,6 +23,12 @@ struct VlcMediaWorker::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<Reading> reading;
+    struct Sizing {
+        QByteArray path;
+        quint64 generation = 0;
+    };
+    std::optional<Sizing> sizing;
+    SizeAnswer sizeAnswer;
     std::deque<VlcMediaPtr> releases;
     // Null once the owner is gone; answers are posted under the mutex, so never to a
     // destroyed owner (one queued when it goes is dropped with it).
@@ -37,8 +45,27 @@ VlcMediaWorker::VlcMediaWorker(QObject *owner, Answer answer) : m_shared(std::ma
         std::unique_lock<std::mutex> lock(shared->mutex);
         for (;;) {
             shared->changed.wait(lock, [&] {
-                return shared->ownerGone || shared->reading || !shared->releases.empty();
+                return shared->ownerGone || shared->reading || shared->sizing ||
+                       !shared->releases.empty();
             });
+            if (shared->sizing) {
+                Shared::Sizing job = std::move(*shared->sizing);
+                shared->sizing.reset();
+                if (shared->ownerGone)
+                    continue;
+                lock.unlock();
+                const QSize size = mpegVideoPictureSizeOfFile(job.path);
+                lock.lock();
+                if (shared->owner && shared->sizeAnswer) {
+                    QMetaObject::invokeMethod(
+                        shared->owner,
+                        [answer = shared->sizeAnswer, generation = job.generation, size] {
+                            answer(generation, size);
+                        },
+                        Qt::QueuedConnection);
+                }
+                continue;
+            }
             if (shared->reading) {
                 Shared::Reading job = std::move(*shared->reading);
                 shared->reading.reset();
@@ -112,6 +139,21 @@ void VlcMediaWorker::release(VlcMediaPtr media)
         if (m_shared->releases.size() >= std::size_t(kMaxReleases))
             return; // let go here, as media goes out of scope
         m_shared->releases.push_back(std::move(media));
+    }
+    m_shared->changed.notify_all();
+}
+
+void VlcMediaWorker::setSizeAnswer(SizeAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->sizeAnswer = std::move(answer);
+}
+
+void VlcMediaWorker::readPictureSize(const QByteArray &path, quint64 generation)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->sizing = Shared::Sizing{path, generation};
     }
     m_shared->changed.notify_all();
 }

@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include <QByteArray>
 #include <QObject>
+#include <QSize>
 
 #include "playback/media_engine_port.h"
 #include "playback/vlc/vlc_handles.h"
@@ -39,6 +41,14 @@ public:
     void read(VlcMediaPtr media, int limit, Adjust adjust, quint64 generation, quint64 tag);
     /// Lets media go on the thread.
     void release(VlcMediaPtr media);
+
+    /// The picture size a file's start tells, handed to the owner's thread with the number it
+    /// was asked with; empty where it tells none.
+    using SizeAnswer = std::function<void(quint64 generation, const QSize &size)>;
+    void setSizeAnswer(SizeAnswer answer);
+    /// Reads the MPEG video picture size the start of the file at `path` tells (its first
+    /// kMpegHeaderSearchBytes) and answers. A newer one replaces one waiting.
+    void readPictureSize(const QByteArray &path, quint64 generation);
 
     /// The addresses media listed, as read() reads them; on any thread.
     static ItemEnd listedBy(libvlc_media_t *media, int limit);
