@@ -322,8 +322,9 @@ long long waitForPicture(const QRect &r, const QImage &idle, int timeoutMs)
 
 /// Reads the row through the middle of `area` from the start of a marked video until it has
 /// played `settleMs` from its first frame read; the moment the first frame was read where the
-/// picture then stays, or 0 when none was within timeoutMs.
-long long waitForPictureInPlace(const QRect &area, int settleMs, int timeoutMs)
+/// picture then stays, or 0 when none was within timeoutMs. KORVEL_BENCH_VERBOSE prints every
+/// frame read, from `clicked` on.
+long long waitForPictureInPlace(const QRect &area, int settleMs, int timeoutMs, long long clicked)
 {
     const QRect row(area.x(), area.y() + area.height() / 2, area.width(), 1);
     const long long until = bench::monotonicNs() + timeoutMs * 1000000LL;
@@ -341,7 +342,7 @@ long long waitForPictureInPlace(const QRect &area, int settleMs, int timeoutMs)
     const marks::Read *first = marks::firstInPlace(reads);
     if (qEnvironmentVariableIsSet("KORVEL_BENCH_VERBOSE") && !reads.empty()) {
         for (const marks::Read &r : reads)
-            fprintf(stderr, "  read at %.1f ms: band %d..%d\n", r.ns / 1e6,
+            fprintf(stderr, "  read %.1f ms after the click: band %d..%d\n", (r.ns - clicked) / 1e6,
                     r.band.first, r.band.second);
     }
     return first ? first->ns : 0;
@@ -523,10 +524,8 @@ bool measure(Setup &setup, Recorder &rec, Player player, const QString &file, bo
         clicked = ns;
     }
     // Read until the picture has played a while, where it then stays.
-    if (qEnvironmentVariableIsSet("KORVEL_BENCH_VERBOSE"))
-        fprintf(stderr, "clicked at %.1f ms\n", clicked / 1e6);
     const long long first =
-        video ? waitForPictureInPlace(area, 1200, 5000) : waitForSound(rec, 5000);
+        video ? waitForPictureInPlace(area, 1200, 5000, clicked) : waitForSound(rec, 5000);
     if (first > 0)
         f.start.push_back(double(first - clicked) / 1e6);
 

@@ -1,10 +1,11 @@
 // A file read for its tags: ID3v2 in every version with ID3v1, FLAC and Ogg comments, MP4,
-// Matroska and WebM, ASF.
+// Matroska and WebM, ASF; and its start read for an MPEG video picture size.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_check.h"
 #include "playback/media_tags.h"
+#include "playback/mpeg_video_header.h"
 
 namespace {
 // A field as it is shown: one line, bounded, trimmed.
@@ -44,5 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = latin1OrShiftJis(bytes);
     FUZZ_CHECK(text.isEmpty() == bytes.isEmpty());
     FUZZ_CHECK(text.size() <= bytes.size());
+
+    // No size, or one that the header's twelve-bit fields hold.
+    const QSize picture = mpegVideoPictureSize(bytes);
+    FUZZ_CHECK(!picture.isValid() || (picture.width() > 0 && picture.width() < 4096 &&
+                                      picture.height() > 0 && picture.height() < 4096));
     return 0;
 }

@@ -143,8 +143,8 @@ TEST(VlcEngineSize, AnMpegProgramStreamsPictureSizeIsKnownAsItsOutputComes)
         heard.engine = &engine;
         engine.setListener(&heard);
         engine.prepare();
-        ASSERT_TRUE(engine.open(MediaAddress{MediaAddress::Kind::Local, clip}, SoundRoute::Engine,
-                                true, 0))
+        ASSERT_TRUE(
+            engine.open(MediaAddress{MediaAddress::Kind::Local, clip}, SoundRoute::Engine, true, 0))
             << c.ext;
         ASSERT_TRUE(waitUntil([&] { return heard.seen; }, 10000)) << c.ext;
         EXPECT_EQ(heard.atOutput, c.size) << c.ext;
