@@ -174,7 +174,8 @@ public:
     virtual void setVolume(int volume, bool muted) = 0;
     /// The picture's scale: 1 natural size, 0 fitted to the window.
     virtual void setScale(double scale) = 0;
-    /// The size of the item's picture in pixels; empty while none is shown.
+    /// The size of the item's picture in pixels; empty while it is not known (a stream may tell
+    /// it only once its pictures are decoded, or as it starts to play).
     virtual QSize videoSize() const = 0;
 
     /// What the sound server answered when it was last asked; Unknown before the first
