@@ -59,10 +59,7 @@ TEST_F(AheadTest, TheNextVideoIsOpenedAheadNearTheEndAndTakenUpWhenHandedOver)
         return upcoming;
     });
     entry.setFileName(first);
-    entry.onPlaying();
-    entry.onStreamFound(true);
-    entry.onVideoOutputs(1);
-    entry.onPictureInPlace();
+    showsItsPicture();
     entry.onLengthKnown(10000);
     entry.onClockTicked(8000);
     EXPECT_EQ(asked, 0) << "not asked while more than openAhead is left";

@@ -93,10 +93,7 @@ TEST_F(EntryTest, OnlyAStartOverNoPictureWaitsForThePictureInPlace)
     entry.setFileName(song);
     EXPECT_FALSE(engine.holding) << "a sound-only file";
     entry.setFileName(first);
-    entry.onPlaying();
-    entry.onStreamFound(true);
-    entry.onVideoOutputs(1);
-    entry.onPictureInPlace();
+    showsItsPicture();
     ASSERT_TRUE(entry.hasPicture());
     entry.setFileName(second);
     EXPECT_TRUE(engine.holding) << "the first one's frame";

@@ -470,10 +470,7 @@ TEST_F(EntryTest, APictureStaysUpFromOneItemToTheNextUntilTheNextShowsItsOwn)
     const QString list = file("l.asx"), v = file("v.mpg"), a = file("a.mp3");
     entry.setFileName(list);
     lists({uri(v), uri(a)});
-    entry.onPlaying();
-    entry.onStreamFound(true);
-    entry.onVideoOutputs(1);
-    entry.onPictureInPlace(); // started over no picture: it counts once in place
+    showsItsPicture();
     EXPECT_TRUE(entry.hasPicture());
     entry.onEnded({{}, 0, true});
     EXPECT_TRUE(entry.hasPicture()) << "kept while the sound-only item opens";
@@ -523,10 +520,7 @@ TEST_F(EntryTest, TheEngineHoldsAVideosLastFrameUntilTheNextEntryShowsItsOwnOrHa
             },
             Qt::SingleShotConnection);
         entry.setFileName(first);
-        entry.onPlaying();
-        entry.onStreamFound(true);
-        entry.onVideoOutputs(1);
-        entry.onPictureInPlace(); // started over no picture: it counts once in place
+        showsItsPicture();
         EXPECT_FALSE(engine.holding);
         if (c.next == Next::Stop) {
             entry.stop();

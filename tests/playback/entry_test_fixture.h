@@ -121,6 +121,15 @@ protected:
         entry.onStreamFound(video);
         entry.onEnded({{}, 0, true});
     }
+    // The item opened last plays a video, its picture in place (started over no picture, it
+    // counts only once the engine tells that).
+    void showsItsPicture()
+    {
+        entry.onPlaying();
+        entry.onStreamFound(true);
+        entry.onVideoOutputs(1);
+        entry.onPictureInPlace();
+    }
     // The item opened last is a playlist that lists these addresses.
     void lists(const QList<QByteArray> &addresses)
     {

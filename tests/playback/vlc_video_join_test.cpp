@@ -16,26 +16,21 @@ namespace {
 // black, picture, black.
 TEST_F(VideoWindow, OneVideoJoinsTheNextWithoutFlicker)
 {
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(533, 433);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({533, 433}));
+    Player &player = window.player;
+    QWidget *area = window.area;
     const QString first = media.make("mpg", "first", 1.0, {320, 240});
     const QString second = media.make("mpg", "second", 2.0, {320, 240});
     QSignalSpy starts(&player, &Player::started);
     QObject::connect(
-        &player, &Player::endOfStream, &view,
+        &player, &Player::endOfStream, &window.view,
         [&] {
             player.setFileName(second);
             player.play();
         },
         Qt::SingleShotConnection);
-    const QPoint c = area->rect().center();
-    const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
+    const QRect middle = middleOf(area);
 
     player.setFileName(first);
     ASSERT_TRUE(eventually([&] { return litShare(area, middle) > 0.5; }));
@@ -67,20 +62,15 @@ TEST_F(VideoWindow, AVideoAfterASoundOnlyFileShowsNothingBeforeTheSoundHasBeenHe
     RecordingOutput::Log log;
     // Started as soon as the sound's end is reported, the video has its picture out well
     // before that end is heard.
-    VlcPlayerAssembly parts(
-        {.gaplessOutput = [&] { return std::make_unique<RecordingOutput>(log); },
-         .limits = {.startAhead = std::chrono::milliseconds(1000)}});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(533, 433);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
+    ShownPlayer window({.gaplessOutput = [&] { return std::make_unique<RecordingOutput>(log); },
+                        .limits = {.startAhead = std::chrono::milliseconds(1000)}});
+    ASSERT_NO_FATAL_FAILURE(window.show({533, 433}));
+    Player &player = window.player;
+    QWidget *area = window.area;
     const QString sound = media.make("mp3", "sound", 1.0);
     const QString video = media.make("mpg", "video", 2.0, {320, 240});
     QObject::connect(
-        &player, &Player::endOfStream, &view,
+        &player, &Player::endOfStream, &window.view,
         [&] {
             player.setFileName(video);
             player.play();
@@ -89,8 +79,7 @@ TEST_F(VideoWindow, AVideoAfterASoundOnlyFileShowsNothingBeforeTheSoundHasBeenHe
     // All of the file (one second, its padding trimmed) written to the server, which plays it
     // 40 ms behind.
     const auto soundWritten = [&] { return log.heardCount() >= size_t(GaplessAudio::kRate); };
-    const QPoint c = area->rect().center();
-    const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
+    const QRect middle = middleOf(area);
 
     player.setFileName(sound);
     bool early = false;
@@ -129,6 +118,18 @@ QString plainClip(const TestMediaFolder &media, const QString &name, const char 
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return {};
     return path;
+}
+
+// Where the green clip's 192x108 picture belongs in the area as it is now, at factor (0: as large
+// as fits): in the middle, give or take a few pixels for the codec's blocks and rounding.
+QRect greenPlace(const QWidget *area, double factor)
+{
+    const QSize picture(192, 108);
+    const QSize size =
+        factor > 0 ? picture * factor : picture.scaled(area->size(), Qt::KeepAspectRatio);
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(area->rect().center());
+    return place.adjusted(-6, -6, 6, 6);
 }
 
 // What one look at the area shows: pixels of the first clip's red, of the second's green, and
@@ -184,39 +185,28 @@ struct VideoWindowJoin : VideoWindow, testing::WithParamInterface<JoinCase> {};
 TEST_P(VideoWindowJoin, OneVideoGivesWayToTheNextWithNoTornOrOffsetPicture)
 {
     const JoinCase &c = GetParam();
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(533, 433);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({533, 433}));
+    Player &player = window.player;
+    QWidget *area = window.area;
     const QString first = plainClip(media, "red.mpg", "0xff0000", {320, 240});
     const QString second = plainClip(media, "green.mpg", "0x00ff00", {192, 108});
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     QSignalSpy starts(&player, &Player::started);
     QObject::connect(
-        &player, &Player::endOfStream, &view,
+        &player, &Player::endOfStream, &window.view,
         [&] {
             player.setFileName(second);
             player.play();
             if (c.resizedAtTheJoin)
-                view.resize(640, 500);
+                window.view.resize(640, 500);
         },
         Qt::SingleShotConnection);
     if (c.size != DisplaySize::Default)
         player.setDisplaySize(c.size);
-    // The second picture sits in the middle of the area as it is then (a few pixels either way
-    // for the codec's blocks and rounding).
-    const auto secondPlace = [&] {
-        const QSize size = c.factor > 0 ? QSize(192, 108) * c.factor
-                                        : QSize(192, 108).scaled(area->size(), Qt::KeepAspectRatio);
-        QRect place(QPoint(0, 0), size);
-        place.moveCenter(area->rect().center());
-        return place.adjusted(-6, -6, 6, 6);
-    };
+    // The second picture sits in the middle of the area as it is then.
+    const auto secondPlace = [&] { return greenPlace(area, c.factor); };
 
     player.setFileName(first);
     // Whole once placed for good (at double size it does not fit, and is made to fit once its
@@ -277,25 +267,15 @@ struct VideoWindowStart : VideoWindow, testing::WithParamInterface<StartCase> {}
 TEST_P(VideoWindowStart, AVideoStartedFromTheStopShowsItsPictureOnlyInItsPlace)
 {
     const StartCase &c = GetParam();
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(533, 433);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({533, 433}));
+    Player &player = window.player;
+    QWidget *area = window.area;
     const QString video = plainClip(media, "green.mpg", "0x00ff00", {192, 108});
     ASSERT_FALSE(video.isEmpty());
     if (c.size != DisplaySize::Default)
         player.setDisplaySize(c.size);
-    const auto place = [&] {
-        const QSize size = c.factor > 0 ? QSize(192, 108) * c.factor
-                                        : QSize(192, 108).scaled(area->size(), Qt::KeepAspectRatio);
-        QRect rect(QPoint(0, 0), size);
-        rect.moveCenter(area->rect().center());
-        return rect.adjusted(-6, -6, 6, 6);
-    };
+    const auto place = [&] { return greenPlace(area, c.factor); };
     for (const char *start : {"the first start", "a start after a stop"}) {
         SCOPED_TRACE(start);
         QSignalSpy starts(&player, &Player::started);

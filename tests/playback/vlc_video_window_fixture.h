@@ -47,6 +47,34 @@ struct VideoWindow : testing::Test {
     }
 };
 
+// The player as a window holds it, with its view on the screen: where the tests start from.
+struct ShownPlayer {
+    explicit ShownPlayer(const VlcPlayerAssembly::Options &options = {}) : parts(options) {}
+
+    // Shows the view at size and finds the area the picture is drawn into. Fails fatally where
+    // either does not come: call it within ASSERT_NO_FATAL_FAILURE.
+    void show(const QSize &size)
+    {
+        view.resize(size);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        area = view.findChild<QWidget *>("videoArea");
+        ASSERT_TRUE(area);
+    }
+
+    VlcPlayerAssembly parts;
+    Player &player = parts.player();
+    VideoArea &view = *parts.area();
+    QWidget *area = nullptr;
+};
+
+// A square at the middle of the area, inside any picture the tests play.
+inline QRect middleOf(const QWidget *area)
+{
+    const QPoint c = area->rect().center();
+    return {c.x() - 20, c.y() - 20, 40, 40};
+}
+
 // Share of the pixels in rect of the area, in area coordinates, that are not black.
 inline double litShare(QWidget *area, const QRect &rect)
 {

@@ -43,25 +43,18 @@ TEST_F(VideoWindow, WhileTheWindowSitsIdleTheEngineLoadsItsFileReaders)
 {
     if (fileReadersLoaded())
         GTEST_SKIP() << "a file was opened before this test";
-    VlcPlayerAssembly parts({});
-    VideoArea &view = *parts.area();
-    view.resize(320, 280);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    parts.player().warmUp(); // as the playlist does at its first file
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({320, 280}));
+    window.player.warmUp(); // as the playlist does at its first file
     EXPECT_TRUE(QTest::qWaitFor(fileReadersLoaded, kTimeoutMs));
 }
 
 TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
 {
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(400, 340);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({400, 340}));
+    Player &player = window.player;
+    QWidget *area = window.area;
     QSignalSpy ends(&player, &Player::endOfStream);
     QSignalSpy pictures(&player, &Player::pictureChanged);
 
@@ -73,7 +66,7 @@ TEST_F(VideoWindow, DrawsTheVideoIntoTheAreaAtEachSize)
     // The engine asked for the picture's window to draw into: it is a native one now.
     EXPECT_TRUE(area->testAttribute(Qt::WA_NativeWindow));
     const QPoint c = area->rect().center();
-    const QRect middle(c.x() - 20, c.y() - 20, 40, 40);
+    const QRect middle = middleOf(area);
     const QRect leftBand(c.x() - 130, c.y() - 20, 20, 40);
 
     auto lit = [&](const QRect &r) { return litShare(area, r) > 0.5; };
@@ -118,15 +111,13 @@ double shownShare(QWidget *widget)
 TEST_F(VideoWindow, AtFullScreenThePointerBringsTheStripOverThePictureAndStillnessHidesBoth)
 {
     // Idle for a shorter time than a user gets, so that the test need not wait seconds.
-    VlcPlayerAssembly parts(VlcPlayerAssembly::Options{.controlsIdle = kIdle});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(640, 480);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
+    ShownPlayer window({.controlsIdle = kIdle});
+    ASSERT_NO_FATAL_FAILURE(window.show({640, 480}));
+    Player &player = window.player;
+    VideoArea &view = window.view;
+    QWidget *area = window.area;
     QWidget *strip = view.findChild<QWidget *>("controlStrip");
-    ASSERT_TRUE(area && strip);
+    ASSERT_TRUE(strip);
     QSignalSpy pictures(&player, &Player::pictureChanged);
     player.setFileName(media.make("mpg", "film", 12.0, {320, 240}));
     ASSERT_TRUE(pictures.wait(kTimeoutMs));
@@ -172,22 +163,16 @@ TEST_F(VideoWindow, AtFullScreenThePointerBringsTheStripOverThePictureAndStillne
 
 TEST_F(VideoWindow, ADoubleClickOnThePictureAsksForFullScreen)
 {
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(400, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
-    QSignalSpy asks(&view, &VideoArea::pictureDoubleClicked);
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({400, 300}));
+    QSignalSpy asks(&window.view, &VideoArea::pictureDoubleClicked);
 
-    QTest::mouseDClick(area, Qt::LeftButton);
-    QTest::mouseDClick(area, Qt::RightButton);
-    QTest::mouseClick(area, Qt::LeftButton);
+    QTest::mouseDClick(window.area, Qt::LeftButton);
+    QTest::mouseDClick(window.area, Qt::RightButton);
+    QTest::mouseClick(window.area, Qt::LeftButton);
 
     EXPECT_EQ(asks.count(), 1) << "the left button's double-click alone";
-    EXPECT_EQ(player.displaySize(), DisplaySize::Default)
+    EXPECT_EQ(window.player.displaySize(), DisplaySize::Default)
         << "the window decides; the player alone stays";
 }
 
@@ -198,13 +183,10 @@ TEST_F(VideoWindow, WithoutDirectRenderingAVideoLoadsNoSoftwareOpenGL)
     const std::vector<QByteArray> options = vlcEngineOptions(false, true);
     if (std::find(options.begin(), options.end(), QByteArray("--gl=none")) == options.end())
         GTEST_SKIP() << "this X server offers direct rendering";
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(320, 280);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({320, 280}));
+    Player &player = window.player;
+    QWidget *area = window.area;
     QSignalSpy ends(&player, &Player::endOfStream);
     player.setFileName(media.make("mpg", "film", 2.0));
     ASSERT_TRUE(eventually([&] { return litShare(area, area->rect()) > 0.05; }))
@@ -228,12 +210,9 @@ TEST_F(VideoWindow, TheEngineIsReadyBeforeTheFirstFile)
         ++made;
         return sharedVlcInstance(args);
     };
-    VlcPlayerAssembly parts(options);
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(320, 280);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ShownPlayer window(options);
+    ASSERT_NO_FATAL_FAILURE(window.show({320, 280}));
+    Player &player = window.player;
     QTest::qWait(100);
     EXPECT_EQ(made, 0) << "made before the playlist had a file";
     player.warmUp(); // as the playlist does at its first file
@@ -274,14 +253,10 @@ struct VideoWindowSizes : VideoWindow, testing::WithParamInterface<SizeCase> {};
 TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
 {
     const SizeCase &c = GetParam();
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(c.playerSize);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show(c.playerSize));
+    Player &player = window.player;
+    QWidget *area = window.area;
     if (c.displaySize != 0)
         player.setDisplaySize(static_cast<DisplaySize>(c.displaySize));
 
@@ -290,7 +265,7 @@ TEST_P(VideoWindowSizes, EachVideoIsDrawnAtItsOwnSizeTimesTheFactor)
         paths << media.make(clip.ext, QStringLiteral("clip%1").arg(paths.size()), 2.5, clip.size);
     QSignalSpy starts(&player, &Player::started);
     int ended = 0;
-    QObject::connect(&player, &Player::endOfStream, &view, [&] {
+    QObject::connect(&player, &Player::endOfStream, &window.view, [&] {
         if (++ended < paths.size()) {
             player.setFileName(paths.at(ended));
             player.play();
@@ -343,20 +318,16 @@ struct VideoWindowCleared : VideoWindow, testing::WithParamInterface<LeaveCase> 
 TEST_P(VideoWindowCleared, NoFrameStaysBehindOnceThePictureGoes)
 {
     const Leave how = GetParam().how;
-    VlcPlayerAssembly parts({});
-    Player &player = parts.player();
-    VideoArea &view = *parts.area();
-    view.resize(533, 433);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget *area = view.findChild<QWidget *>("videoArea");
-    ASSERT_TRUE(area);
+    ShownPlayer window;
+    ASSERT_NO_FATAL_FAILURE(window.show({533, 433}));
+    Player &player = window.player;
+    QWidget *area = window.area;
     const QString film = media.make("mpg", "film", 2.0, {320, 240});
     const QString song = media.make("mp3", "song", 3.0);
     QSignalSpy starts(&player, &Player::started);
     QSignalSpy ends(&player, &Player::endOfStream);
     if (how == Leave::AudioFollows)
-        QObject::connect(&player, &Player::endOfStream, &view, [&] {
+        QObject::connect(&player, &Player::endOfStream, &window.view, [&] {
             player.setFileName(song);
             player.play();
         });
