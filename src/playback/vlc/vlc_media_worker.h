@@ -12,7 +12,8 @@
 
 /// Reads what a media listed and lets media go, on a thread of its own: a playlist's media
 /// holds every item it listed (tens of thousands of media with their own lists), and copying
-/// them out or freeing them takes the UI thread a second and more.
+/// them out or freeing them takes the UI thread a second and more. Reads a file's start for its
+/// picture size there too: the file may be slow to answer.
 ///
 /// At most one reading waits: a newer one replaces it (it was for an item that has gone). At
 /// most kMaxReleases media wait to be let go; beyond that one is let go on the caller's
