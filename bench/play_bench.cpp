@@ -707,7 +707,8 @@ int main(int argc, char **argv)
                                                   {"video720", root + "/clip720.mp4"}};
     std::vector<std::string> kinds = {"mp3", "video", "video720"};
     const std::string only = qgetenv("KORVEL_PLAY_ONLY").toStdString();
-    if (files.count(only))
+    const bool oneFile = files.count(only) > 0;
+    if (oneFile)
         kinds = {only};
     std::map<std::string, Figures> fig;
     std::vector<double> videoGaps, soundToVideo, soundOver;
@@ -723,7 +724,7 @@ int main(int argc, char **argv)
             if (setup.haveMpv)
                 measure(setup, rec, Player::Mpv, file, video, fig["mpv " + kind]);
         }
-        if (files.count(only))
+        if (oneFile)
             continue;
         const double g =
             transitionGap(setup, rec, root + "/short a.mpg", root + "/short b.mpg", true);
@@ -796,7 +797,7 @@ int main(int argc, char **argv)
                    bench::stats(k.start), "ms", startGoal,
                    beside(kind, &Figures::start, "%.0f ms") + startNote, int(k.start.size()));
     }
-    if (files.count(only))
+    if (oneFile)
         return 0;
     // The next picture is due at the refresh after the last one, or as the sound ends.
     bench::row("endless play, video to video: time without a picture", bench::stats(videoGaps),
