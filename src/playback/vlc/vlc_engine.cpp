@@ -538,7 +538,7 @@ QSize VlcEngine::videoSize() const
     unsigned width = 0, height = 0;
     if (!m_slot || libvlc_video_get_size(m_slot->player.get(), 0, &width, &height) != 0 ||
         width == 0 || height == 0)
-        return m_readSize;
+        return m_slot ? m_readSize : QSize();
     return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 
